@@ -1,0 +1,156 @@
+#include "file_service.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace rq {
+namespace {
+
+// "No such file or directory" -> "no such file or directory", to read well after "cannot open '…': ".
+std::string cause(int error_number) {
+    std::string text = std::strerror(error_number);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || !(text[1] >= 'A' && text[1] <= 'Z')))
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+failure os_failure(const char* action, const std::string& path, int error_number) {
+    return fail(std::string("cannot ") + action + " '" + path + "': " + cause(error_number));
+}
+
+struct fd_closer {
+    int fd;
+    ~fd_closer() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::string parent_folder(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string base_name(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where the write really lands: the final target of a symlink chain, or the path itself.
+std::string resolve_target(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+        if (real) return real.get();
+    }
+    return path;
+}
+
+mode_t current_umask() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+}  // namespace
+
+result<std::string> read_file(const std::string& path) {
+    fd_closer file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) return os_failure("open", path, errno);
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) return os_failure("read", path, errno);
+    if (S_ISDIR(info.st_mode)) return os_failure("read", path, EISDIR);
+
+    std::string bytes;
+    if (info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return os_failure("read", path, errno);
+        }
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    return bytes;
+}
+
+result<std::string> create_temp_beside(const std::string& target) {
+    const std::string path = resolve_target(target);
+    std::string temp_path = parent_folder(path) + "/." + base_name(path) + ".XXXXXX";
+    int fd = ::mkostemp(temp_path.data(), O_CLOEXEC);
+    if (fd < 0) return os_failure("write", target, errno);
+    ::close(fd);
+    return temp_path;
+}
+
+void discard_temp_file(const std::string& temp_path) { ::unlink(temp_path.c_str()); }
+
+result<unit> commit_temp_file(const std::string& temp_path, const std::string& target) {
+    const std::string path = resolve_target(target);
+    auto abandon = [&](int error_number) {
+        discard_temp_file(temp_path);
+        return os_failure("write", target, error_number);
+    };
+    struct stat existing {};
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) return abandon(EISDIR);
+
+    fd_closer temp{::open(temp_path.c_str(), O_WRONLY | O_CLOEXEC)};
+    if (temp.fd < 0) return abandon(errno);
+    // Keep the permissions of the file being replaced; a new file gets the usual 0666 less umask.
+    mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~current_umask());
+    if (::fchmod(temp.fd, mode) != 0 || ::fsync(temp.fd) != 0) return abandon(errno);
+    int closing = temp.fd;
+    temp.fd = -1;
+    if (::close(closing) != 0) return abandon(errno);
+    if (::rename(temp_path.c_str(), path.c_str()) != 0) return abandon(errno);
+
+    // Make the rename itself durable.
+    fd_closer dir{::open(parent_folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd >= 0) ::fsync(dir.fd);
+    return unit{};
+}
+
+result<unit> write_file_atomic(const std::string& target, std::string_view bytes) {
+    if (target.empty()) return fail("cannot write '': no such file or directory");
+    struct stat existing {};
+    if (::stat(resolve_target(target).c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+        return os_failure("write", target, EISDIR);
+
+    auto temp_path = create_temp_beside(target);
+    if (!temp_path) return fail(temp_path.error());
+    {
+        fd_closer temp{::open(temp_path.value().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)};
+        if (temp.fd < 0) {
+            int error_number = errno;
+            discard_temp_file(temp_path.value());
+            return os_failure("write", target, error_number);
+        }
+        const char* data = bytes.data();
+        size_t left = bytes.size();
+        while (left > 0) {
+            ssize_t put = ::write(temp.fd, data, left);
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                int error_number = errno;
+                discard_temp_file(temp_path.value());
+                return os_failure("write", target, error_number);
+            }
+            data += put;
+            left -= static_cast<size_t>(put);
+        }
+    }
+    return commit_temp_file(temp_path.value(), target);
+}
+
+}  // namespace rq

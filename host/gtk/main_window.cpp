@@ -1,0 +1,253 @@
+#include "main_window.hpp"
+
+#include <cstring>
+
+#include "../app_commands.hpp"
+#include "../app_identity.hpp"
+#include "../file_service.hpp"
+#include "appearance.hpp"
+#include "g_object_ptr.hpp"
+#include "page_scripts.hpp"
+#include "webkit_scheme.hpp"
+#ifdef REELQUILL_TEST_BUILD
+#include "test_provider.hpp"
+#endif
+
+namespace rq {
+namespace {
+
+// No system title bar: an empty title-bar widget keeps client-side decorations (edges still resize)
+// while the page starts at the top of the window and draws its own 32 px bar.
+constexpr const char* window_css =
+    ".titlebar { min-height: 0; padding: 0; margin: 0; border: none; box-shadow: none; background: none; }";
+
+WebKitWebContext* create_context(bool automation) {
+    // Settings and recent projects live in the page's local storage: keep it in a per-user folder.
+    g_string_ptr data_dir(g_build_filename(g_get_user_data_dir(), "reelquill", nullptr));
+    g_string_ptr cache_dir(g_build_filename(g_get_user_cache_dir(), "reelquill", nullptr));
+    g_object_ptr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+        "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_set_automation_allowed(context, automation);
+    return context;
+}
+
+void add_page_script(WebKitUserContentManager* scripts, const char* source) {
+    WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(scripts, script);
+    webkit_user_script_unref(script);
+}
+
+bool has_scheme(const char* uri, const char* scheme) {
+    return uri && g_ascii_strncasecmp(uri, scheme, std::strlen(scheme)) == 0;
+}
+
+// The view never leaves the app's origin. Download links (data: and blob: addresses) become
+// downloads; everything else is dropped here (external links are handed out by the links script).
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_mime_type_supported(response)) webkit_policy_decision_download(decision);
+        else webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_address(uri)) {
+        webkit_policy_decision_use(decision);
+    } else if (has_scheme(uri, "data:") || has_scheme(uri, "blob:")) {
+        webkit_policy_decision_download(decision);
+    } else {
+        webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+}
+
+// alert() shows the native message box without holding up the page; confirm() blocks the page's
+// script until the user answers, as the standard function does, so `if (confirm(...))` stays right.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    auto* os = static_cast<platform*>(data);
+    const std::string text = webkit_script_dialog_get_message(dialog);
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+        case WEBKIT_SCRIPT_DIALOG_ALERT:
+            os->message(text);
+            return TRUE;
+        case WEBKIT_SCRIPT_DIALOG_CONFIRM: {
+            webkit_script_dialog_ref(dialog);
+            os->confirm(text, [dialog](bool ok) {
+                webkit_script_dialog_confirm_set_confirmed(dialog, ok);
+                webkit_script_dialog_close(dialog);
+                webkit_script_dialog_unref(dialog);
+            });
+            return TRUE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+// A download goes to a temporary file beside the chosen target and replaces the target only once
+// it has arrived whole.
+struct download_target {
+    std::string temp, target;
+    bool failed = false;
+};
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+    auto* os = static_cast<platform*>(data);
+    g_signal_connect(download, "decide-destination", G_CALLBACK(+[](WebKitDownload* d, gchar* suggested, gpointer data) {
+        auto* os = static_cast<platform*>(data);
+        g_object_ref(d);
+        os->save_dialog({}, suggested ? suggested : "", [d, os](std::optional<std::string> path) {
+            g_object_ptr<WebKitDownload> download(d);
+            if (!path) return webkit_download_cancel(d);
+            auto temp = create_temp_beside(*path);
+            if (!temp) {
+                os->message("Failed to save the download: " + temp.error());
+                return webkit_download_cancel(d);
+            }
+            g_object_set_data_full(G_OBJECT(d), "rq-target", new download_target{temp.value(), *path},
+                                   +[](gpointer p) { delete static_cast<download_target*>(p); });
+            webkit_download_set_allow_overwrite(d, TRUE);
+            webkit_download_set_destination(d, temp.value().c_str());
+        });
+        return TRUE;
+    }), os);
+    g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError* error, gpointer data) {
+        auto* target = static_cast<download_target*>(g_object_get_data(G_OBJECT(d), "rq-target"));
+        if (!target) return;
+        target->failed = true;
+        discard_temp_file(target->temp);
+        if (!g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER))
+            static_cast<platform*>(data)->message(std::string("Failed to save the download: ") + error->message);
+    }), os);
+    g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer data) {
+        auto* os = static_cast<platform*>(data);
+        auto* target = static_cast<download_target*>(g_object_get_data(G_OBJECT(d), "rq-target"));
+        if (!target || target->failed) return;
+        auto committed = commit_temp_file(target->temp, target->target);
+        if (committed) os->download_delivered(target->target);
+        else os->message("Failed to save the download: " + committed.error());
+    }), os);
+}
+
+}  // namespace
+
+main_window::main_window(main_window_options options) : m_options(std::move(options)) {
+    create_window();
+    m_gtk = std::make_unique<gtk_platform>(m_window);
+    m_os = m_gtk.get();
+#ifdef REELQUILL_TEST_BUILD
+    m_scripted = make_scripted_platform(*m_gtk);
+    if (m_scripted) m_os = m_scripted.get();
+#endif
+    register_app_commands(m_router, *m_os, m_options.launch_args);
+
+    m_context = create_context(m_options.automation);
+    register_app_scheme(m_context, m_router, &m_view);
+    create_web_view();
+    connect_view_signals();
+    connect_downloads();
+    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+    webkit_web_view_load_uri(m_view, start_url);
+}
+
+main_window::~main_window() {
+    if (m_context) g_object_unref(m_context);
+}
+
+void main_window::create_window() {
+    m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_widget_set_name(GTK_WIDGET(m_window), identity::window_label);
+    gtk_window_set_title(m_window, identity::product_name);
+    gtk_window_set_role(m_window, identity::window_label);
+    gtk_window_set_default_size(m_window, 1200, 800);
+    gtk_window_set_position(m_window, GTK_WIN_POS_CENTER);
+    gtk_window_set_resizable(m_window, TRUE);
+    GdkGeometry limits{};
+    limits.min_width = 800;
+    limits.min_height = 600;
+    gtk_window_set_geometry_hints(m_window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+
+    GtkWidget* empty_titlebar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_show(empty_titlebar);
+    gtk_window_set_titlebar(m_window, empty_titlebar);
+    g_object_ptr<GtkCssProvider> css(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(css.get(), window_css, -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(GTK_WIDGET(m_window)),
+                                              GTK_STYLE_PROVIDER(css.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+
+    // The window's themed background is the backdrop behind the transparent page; make it follow
+    // the system's light or dark appearance.
+    follow_system_appearance();
+    g_signal_connect(m_window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+}
+
+void main_window::create_web_view() {
+    WebKitUserContentManager* scripts = webkit_user_content_manager_new();
+    add_page_script(scripts, page_scripts::links);
+    add_page_script(scripts, page_scripts::drag_regions);
+
+    WebKitSettings* settings = webkit_settings_new_with_settings(
+        "enable-developer-extras", m_options.automation, "enable-write-console-messages-to-stdout", TRUE,
+        "javascript-can-open-windows-automatically", FALSE, "enable-back-forward-navigation-gestures", FALSE,
+        "enable-html5-local-storage", TRUE, nullptr);
+
+    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "user-content-manager",
+                                          scripts, "settings", settings, "is-controlled-by-automation",
+                                          m_options.automation, nullptr));
+    g_object_unref(scripts);
+    g_object_unref(settings);
+
+    const GdkRGBA transparent{0, 0, 0, 0};
+    webkit_web_view_set_background_color(m_view, &transparent);
+    gtk_widget_set_can_focus(GTK_WIDGET(m_view), TRUE);
+}
+
+void main_window::connect_view_signals() {
+    g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(m_view, "script-dialog", G_CALLBACK(on_script_dialog), m_os);
+    // Never a second window.
+    g_signal_connect(m_view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+        return nullptr;
+    }), nullptr);
+    // window.close() and the end of an automation session close the app.
+    g_signal_connect(m_view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) {
+        gtk_widget_destroy(GTK_WIDGET(window));
+    }), m_window);
+    g_signal_connect(m_view, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* press, gpointer data) {
+        static_cast<gtk_platform*>(data)->remember_button_press(*press);
+        return FALSE;
+    }), m_gtk.get());
+    // Page zoom stays at 100 %, whatever shortcut or gesture asks for another.
+    g_signal_connect(m_view, "notify::zoom-level", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) {
+        if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
+    }), nullptr);
+
+    if (m_options.automation) {
+        g_signal_connect(m_context, "automation-started", G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
+            WebKitApplicationInfo* info = webkit_application_info_new();
+            webkit_application_info_set_name(info, identity::product_name);
+            webkit_application_info_set_version(info, 1, 0, 2);
+            webkit_automation_session_set_application_info(session, info);
+            webkit_application_info_unref(info);
+            g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer v) {
+                return static_cast<WebKitWebView*>(v);
+            }), view);
+        }), m_view);
+    }
+}
+
+void main_window::connect_downloads() {
+    g_signal_connect(m_context, "download-started", G_CALLBACK(on_download_started), m_os);
+}
+
+void main_window::show() {
+    gtk_widget_show_all(GTK_WIDGET(m_window));
+    gtk_window_present(m_window);
+    gtk_widget_grab_focus(GTK_WIDGET(m_view));
+}
+
+}  // namespace rq

@@ -1,0 +1,46 @@
+#pragma once
+// The one main window: a GTK window whose content is the web view showing the embedded interface.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../ipc_router.hpp"
+#include "gtk_platform.hpp"
+
+namespace rq {
+
+struct main_window_options {
+    std::vector<std::string> launch_args;
+    bool automation = false;  // test builds: accept WebDriver sessions
+};
+
+class main_window {
+public:
+    explicit main_window(main_window_options options);
+    ~main_window();
+    main_window(const main_window&) = delete;
+    main_window& operator=(const main_window&) = delete;
+
+    void show();
+
+private:
+    void create_window();
+    void create_web_view();
+    void connect_view_signals();
+    void connect_downloads();
+
+    main_window_options m_options;
+    GtkWindow* m_window = nullptr;
+    WebKitWebContext* m_context = nullptr;
+    WebKitWebView* m_view = nullptr;
+    std::unique_ptr<gtk_platform> m_gtk;
+    std::unique_ptr<platform> m_scripted;  // test builds: dialogs answered from a file
+    platform* m_os = nullptr;
+    ipc_router m_router;
+};
+
+}  // namespace rq

@@ -1,0 +1,162 @@
+#include "webkit_scheme.hpp"
+
+#include <libsoup/soup.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "../resources.hpp"
+#include "g_object_ptr.hpp"
+
+namespace rq {
+namespace {
+
+constexpr std::string_view ipc_prefix = "/__ipc/";
+
+// The page may run only our own scripts and connect only to our own origin; images and fonts may
+// also come from data URLs (pictures live in the project as data URLs).
+constexpr const char* content_security_policy =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
+    "font-src 'self' data:; connect-src 'self'; media-src 'self' data:; object-src 'none'; frame-src 'none'; "
+    "base-uri 'none'; form-action 'none'";
+
+struct scheme_context {
+    const ipc_router* router;
+    WebKitWebView* const* view;
+};
+
+void finish(WebKitURISchemeRequest* request, int status, const std::string& content_type, std::string body,
+            bool is_page = false) {
+    // The response stream reads the string in place; the GBytes owns it.
+    auto* owned = new std::string(std::move(body));
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                               +[](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+    g_object_ptr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    gsize length = g_bytes_get_size(bytes);
+    g_bytes_unref(bytes);
+
+    g_object_ptr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
+    webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    if (is_page) soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void finish_ipc(WebKitURISchemeRequest* request, const ipc_response& answer) {
+    finish(request, answer.status, answer.content_type, answer.body);
+}
+
+std::map<std::string, std::string> decode_query(const char* uri) {
+    std::map<std::string, std::string> out;
+    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED_QUERY, nullptr);
+    if (!parsed) return out;
+    const char* query = g_uri_get_query(parsed);
+    if (query) {
+        GHashTable* params = g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr);
+        if (params) {
+            GHashTableIter it;
+            gpointer key, value;
+            g_hash_table_iter_init(&it, params);
+            while (g_hash_table_iter_next(&it, &key, &value))
+                out.emplace(static_cast<const char*>(key), static_cast<const char*>(value));
+            g_hash_table_unref(params);
+        }
+    }
+    g_uri_unref(parsed);
+    return out;
+}
+
+bool from_app_page(WebKitURISchemeRequest* request, WebKitWebView* app_view) {
+    WebKitWebView* sender = webkit_uri_scheme_request_get_web_view(request);
+    return sender && sender == app_view && is_app_address(webkit_web_view_get_uri(sender));
+}
+
+struct pending_call {
+    g_object_ptr<WebKitURISchemeRequest> request;
+    const ipc_router* router;
+    ipc_request call;
+};
+
+void dispatch(std::unique_ptr<pending_call> pending) {
+    // The responder keeps the WebKit request alive until the answer is sent.
+    auto request = std::shared_ptr<WebKitURISchemeRequest>(
+        static_cast<WebKitURISchemeRequest*>(g_object_ref(pending->request.get())), g_object_unref);
+    pending->router->dispatch(pending->call, [request](ipc_response answer) { finish_ipc(request.get(), answer); });
+}
+
+void handle_ipc(WebKitURISchemeRequest* request, const scheme_context& context, std::string_view path) {
+    if (!from_app_page(request, *context.view))
+        return finish_ipc(request, ipc_response::error(403, "calls are accepted only from the app's own page"));
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    if (!method || std::strcmp(method, "POST") != 0)
+        return finish_ipc(request, ipc_response::error(405, "calls must use POST"));
+
+    auto pending = std::make_unique<pending_call>();
+    pending->request.reset(static_cast<WebKitURISchemeRequest*>(g_object_ref(request)));
+    pending->router = context.router;
+    pending->call.command = std::string(path.substr(ipc_prefix.size()));
+    pending->call.query = decode_query(webkit_uri_scheme_request_get_uri(request));
+
+    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    if (!body) return dispatch(std::move(pending));
+
+    // Read the whole body without blocking the main loop, then dispatch.
+    GOutputStream* sink = g_memory_output_stream_new_resizable();
+    g_output_stream_splice_async(
+        sink, body, GOutputStreamSpliceFlags(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+        G_PRIORITY_DEFAULT, nullptr,
+        +[](GObject* source, GAsyncResult* res, gpointer data) {
+            std::unique_ptr<pending_call> call(static_cast<pending_call*>(data));
+            g_object_ptr<GOutputStream> sink(G_OUTPUT_STREAM(source));
+            GError* raw = nullptr;
+            if (g_output_stream_splice_finish(G_OUTPUT_STREAM(source), res, &raw) < 0) {
+                g_error_ptr error(raw);
+                return finish_ipc(call->request.get(),
+                                  ipc_response::error(400, std::string("cannot read the request: ") + error->message));
+            }
+            auto* memory = G_MEMORY_OUTPUT_STREAM(source);
+            call->call.body.assign(static_cast<const char*>(g_memory_output_stream_get_data(memory)),
+                                   g_memory_output_stream_get_data_size(memory));
+            dispatch(std::move(call));
+        },
+        pending.release());
+    g_object_unref(body);
+}
+
+void handle_request(WebKitURISchemeRequest* request, gpointer data) {
+    const auto& context = *static_cast<const scheme_context*>(data);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    if (!is_app_address(uri)) return finish(request, 404, "text/plain", "not found");
+    std::string_view path = webkit_uri_scheme_request_get_path(request);
+    if (path.rfind(ipc_prefix, 0) == 0) return handle_ipc(request, context, path);
+
+    auto served = serve_resource(embedded_resources(), path);
+    if (!served) return finish(request, 500, "text/plain", served.error());
+    bool is_page = served.value().mime.rfind("text/html", 0) == 0;
+    std::string mime = served.value().mime;
+    finish(request, 200, mime, std::move(served).value().bytes, is_page);
+}
+
+}  // namespace
+
+bool is_app_address(const char* uri) {
+    if (!uri) return false;
+    const size_t length = std::strlen(app_origin);
+    return std::strncmp(uri, app_origin, length) == 0 && uri[length] == '/';
+}
+
+void register_app_scheme(WebKitWebContext* context, const ipc_router& router, WebKitWebView* const* view) {
+    auto* state = new scheme_context{&router, view};
+    webkit_web_context_register_uri_scheme(context, app_scheme, handle_request, state,
+                                           +[](gpointer data) { delete static_cast<scheme_context*>(data); });
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, app_scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, app_scheme);
+}
+
+}  // namespace rq

@@ -1,0 +1,44 @@
+#pragma once
+// Routes IPC calls from the page to named commands. Platform-free: the web view backend turns its
+// requests into `ipc_request` and sends the `ipc_response` back, possibly later.
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace rq {
+
+struct ipc_request {
+    std::string command;
+    std::map<std::string, std::string> query;  // decoded query parameters
+    std::string body;                           // JSON text or raw bytes
+};
+
+struct ipc_response {
+    int status = 200;
+    std::string content_type = "application/json";
+    std::string body;
+
+    static ipc_response json(std::string body) { return {200, "application/json", std::move(body)}; }
+    static ipc_response bytes(std::string body) { return {200, "application/octet-stream", std::move(body)}; }
+    static ipc_response text(std::string body) { return {200, "text/plain; charset=utf-8", std::move(body)}; }
+    static ipc_response null() { return json("null"); }
+    // Errors travel as {"error": text}; the client rejects with that text.
+    static ipc_response error(int status, const std::string& message);
+};
+
+// Called exactly once per request; may be called after the handler returns.
+using ipc_responder = std::function<void(ipc_response)>;
+using ipc_handler = std::function<void(const ipc_request&, ipc_responder)>;
+
+class ipc_router {
+public:
+    void add(std::string command, ipc_handler handler);
+    // Every request is answered: unknown commands with 404, a throwing handler with 500.
+    void dispatch(const ipc_request& request, const ipc_responder& respond) const;
+
+private:
+    std::map<std::string, ipc_handler, std::less<>> m_handlers;
+};
+
+}  // namespace rq

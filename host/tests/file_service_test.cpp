@@ -1,0 +1,92 @@
+#include "file_service.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "temp_folder.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string every_byte_value() {
+    std::string bytes;
+    for (int repeat = 0; repeat < 3; ++repeat)
+        for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+    return bytes;
+}
+
+size_t entries_in(const fs::path& folder) {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST(FileService, WritesAndReadsBackExactBytes) {
+    temp_folder dir;
+    for (const std::string& bytes : {std::string(), every_byte_value(), std::string(3 << 20, '\xab')}) {
+        ASSERT_TRUE(rq::write_file_atomic(dir.file("a.bin"), bytes));
+        auto back = rq::read_file(dir.file("a.bin"));
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_EQ(back.value(), bytes);
+    }
+    EXPECT_EQ(entries_in(dir.path), 1u) << "no temporary file may be left behind";
+}
+
+TEST(FileService, ReplaceKeepsPermissionsAndFollowsSymlinks) {
+    temp_folder dir;
+    temp_folder::put(dir.file("real.txt"), "old");
+    ::chmod(dir.file("real.txt").c_str(), 0640);
+    fs::create_symlink(dir.file("real.txt"), dir.file("link.txt"));
+
+    ASSERT_TRUE(rq::write_file_atomic(dir.file("link.txt"), "new"));
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.txt")));
+    EXPECT_EQ(temp_folder::contents(dir.file("real.txt")), "new");
+    struct stat info {};
+    ::stat(dir.file("real.txt").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(FileService, FailedWriteLeavesTheOldFileUntouched) {
+    // A file-size limit makes the write fail part-way, as a full disk would, even for root.
+    temp_folder dir;
+    temp_folder::put(dir.file("project.reelquill"), "precious");
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 4;
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+
+    auto written = rq::write_file_atomic(dir.file("project.reelquill"), "replacement bytes");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), "cannot write '" + dir.file("project.reelquill") + "': file too large");
+    EXPECT_EQ(temp_folder::contents(dir.file("project.reelquill")), "precious");
+    EXPECT_EQ(entries_in(dir.path), 1u) << "the temporary file must be removed";
+}
+
+TEST(FileService, ErrorsNameTheFileAndTheCause) {
+    temp_folder dir;
+    struct case_t {
+        std::string path;
+        bool read;
+        std::string expected;
+    } cases[] = {
+        {dir.file("missing.txt"), true, "cannot open '" + dir.file("missing.txt") + "': no such file or directory"},
+        {dir.path.string(), true, "cannot read '" + dir.path.string() + "': is a directory"},
+        {dir.file("no/such/folder.txt"), false,
+         "cannot write '" + dir.file("no/such/folder.txt") + "': no such file or directory"},
+        {dir.path.string(), false, "cannot write '" + dir.path.string() + "': is a directory"},
+    };
+    for (const auto& c : cases) {
+        std::string error = c.read ? rq::read_file(c.path).error() : rq::write_file_atomic(c.path, "x").error();
+        EXPECT_EQ(error, c.expected);
+    }
+}
+
+}  // namespace

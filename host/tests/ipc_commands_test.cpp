@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <stdexcept>
+
+#include "app_commands.hpp"
+#include "ipc_router.hpp"
+#include "temp_folder.hpp"
+
+namespace {
+
+// Answers dialogs from queues and records what the commands asked of the system. Background work
+// is queued and run on `drain()`, as the main loop would run it later.
+struct recording_platform : rq::platform {
+    std::deque<std::optional<std::vector<std::string>>> open_answers;
+    std::deque<std::optional<std::string>> save_answers;
+    bool confirm_answer = false;
+    std::vector<std::string> calls;
+    std::vector<std::function<void()>> background;
+
+    void open_dialog(const std::vector<rq::file_filter>& filters, bool multiple, paths_callback done) override {
+        std::string call = multiple ? "open many" : "open one";
+        for (const auto& f : filters) {
+            call += " " + f.name + ":";
+            for (const auto& e : f.extensions) call += e + ",";
+        }
+        calls.push_back(call);
+        auto answer = open_answers.empty() ? std::nullopt : open_answers.front();
+        if (!open_answers.empty()) open_answers.pop_front();
+        done(answer);
+    }
+    void save_dialog(const std::vector<rq::file_filter>&, const std::string& name, path_callback done) override {
+        calls.push_back("save " + name);
+        auto answer = save_answers.empty() ? std::nullopt : save_answers.front();
+        if (!save_answers.empty()) save_answers.pop_front();
+        done(answer);
+    }
+    void message(const std::string& text) override { calls.push_back("message " + text); }
+    void confirm(const std::string& text, std::function<void(bool)> done) override {
+        calls.push_back("confirm " + text);
+        done(confirm_answer);
+    }
+    void open_uri(const std::string& uri, std::function<void(rq::result<rq::unit>)> done) override {
+        calls.push_back("open " + uri);
+        done(rq::unit{});
+    }
+    void download_delivered(const std::string& path) override { calls.push_back("delivered " + path); }
+    void window_start_move() override { calls.push_back("move"); }
+    void window_toggle_maximize() override { calls.push_back("maximize"); }
+    void window_minimize() override { calls.push_back("minimize"); }
+    void window_close() override { calls.push_back("close"); }
+    void show_about() override { calls.push_back("about"); }
+    void run_in_background(std::function<void()> work, std::function<void()> done) override {
+        background.push_back([work, done] {
+            work();
+            done();
+        });
+    }
+    void drain() {
+        while (!background.empty()) {
+            auto next = std::move(background.front());
+            background.erase(background.begin());
+            next();
+        }
+    }
+};
+
+struct host {
+    recording_platform os;
+    rq::ipc_router router;
+    host() { rq::register_app_commands(router, os, {"/usr/bin/reelquill", "--flag", "/p/My Film.reelquill"}); }
+
+    // Sends one call and returns its answer; fails the test unless exactly one answer arrives.
+    rq::ipc_response call(const std::string& command, const std::string& body = "",
+                          std::map<std::string, std::string> query = {}) {
+        std::vector<rq::ipc_response> answers;
+        router.dispatch({command, std::move(query), body}, [&](rq::ipc_response r) { answers.push_back(r); });
+        os.drain();
+        EXPECT_EQ(answers.size(), 1u) << command;
+        return answers.empty() ? rq::ipc_response{} : answers.front();
+    }
+};
+
+TEST(IpcCommands, LaunchArgsAndGreet) {
+    host h;
+    EXPECT_EQ(h.call("get_launch_args").body, R"(["/usr/bin/reelquill","--flag","/p/My Film.reelquill"])");
+    auto greeting = h.call("greet", R"({"name":"Ana \"A\""})");
+    EXPECT_EQ(greeting.status, 200);
+    EXPECT_EQ(greeting.body, R"("Hello, Ana \"A\"! You've been greeted from ReelQuill.")");
+}
+
+TEST(IpcCommands, BadCallsAreAnsweredWithErrors) {
+    host h;
+    struct {
+        const char* command;
+        const char* body;
+        int status;
+        const char* error;
+    } cases[] = {
+        {"greet", "", 400, "missing string argument 'name'"},
+        {"greet", R"({"name": 7})", 400, "argument 'name' must be a string"},
+        {"greet", "{not json", 400, "arguments are not valid JSON"},
+        {"greet", "[1]", 400, "arguments must be a JSON object"},
+        {"no_such_command", "", 404, "unknown command 'no_such_command'"},
+        {"read_file", "{}", 400, "missing string argument 'path'"},
+        {"write_file", "bytes", 400, "missing query parameter 'path'"},
+        {"open_dialog", R"({"filters": [{"name": "x"}]})", 400, "argument 'filters' must be a list of {name, extensions}"},
+        {"open_dialog", R"({"multiple": "yes"})", 400, "argument 'multiple' must be true or false"},
+        {"open_external", R"({"url": "file:///etc/passwd"})", 400, "only http, https, mailto and tel addresses are opened"},
+        {"open_external", R"x({"url": "javascript:alert(1)"})x", 400, "only http, https, mailto and tel addresses are opened"},
+    };
+    for (const auto& c : cases) {
+        auto answer = h.call(c.command, c.body);
+        EXPECT_EQ(answer.status, c.status) << c.command << " " << c.body;
+        EXPECT_EQ(answer.body, std::string(R"({"error":")") + c.error + "\"}") << c.command << " " << c.body;
+    }
+    EXPECT_TRUE(h.os.calls.empty()) << "a rejected call must not reach the system";
+}
+
+TEST(IpcCommands, HandlerThatThrowsIsAnsweredOnce) {
+    rq::ipc_router router;
+    router.add("boom", [](const rq::ipc_request&, rq::ipc_responder respond) {
+        respond(rq::ipc_response::null());
+        throw std::runtime_error("late failure");
+    });
+    router.add("bang", [](const rq::ipc_request&, rq::ipc_responder) { throw std::runtime_error("bad"); });
+    std::vector<rq::ipc_response> answers;
+    router.dispatch({"boom", {}, ""}, [&](rq::ipc_response r) { answers.push_back(r); });
+    router.dispatch({"bang", {}, ""}, [&](rq::ipc_response r) { answers.push_back(r); });
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].status, 200);
+    EXPECT_EQ(answers[1].status, 500);
+    EXPECT_EQ(answers[1].body, R"({"error":"internal error: bad"})");
+}
+
+TEST(IpcCommands, Dialogs) {
+    host h;
+    h.os.open_answers = {std::vector<std::string>{"/a.png", "/b.png"}, std::vector<std::string>{"/a.png", "/b.png"},
+                         std::nullopt};
+    h.os.save_answers = {std::string("/out/script.pdf"), std::nullopt};
+    const char* images = R"({"filters":[{"name":"Images","extensions":["png","jpg"]}])";
+
+    EXPECT_EQ(h.call("open_dialog", std::string(images) + R"(,"multiple":true})").body, R"(["/a.png","/b.png"])");
+    EXPECT_EQ(h.call("open_dialog", std::string(images) + "}").body, R"("/a.png")");
+    EXPECT_EQ(h.call("open_dialog", "{}").body, "null");
+    EXPECT_EQ(h.call("save_dialog", R"({"defaultPath":"script.pdf"})").body, R"("/out/script.pdf")");
+    EXPECT_EQ(h.call("save_dialog", "{}").body, "null");
+    EXPECT_EQ(h.os.calls, (std::vector<std::string>{"open many Images:png,jpg,", "open one Images:png,jpg,",
+                                                    "open one", "save script.pdf", "save "}));
+}
+
+TEST(IpcCommands, MessageConfirmLinksAndWindow) {
+    host h;
+    EXPECT_EQ(h.call("message", R"({"text":"Failed to save file: x"})").body, "null");
+    h.os.confirm_answer = true;
+    EXPECT_EQ(h.call("confirm", R"({"text":"Delete this character?"})").body, "true");
+    h.os.confirm_answer = false;
+    EXPECT_EQ(h.call("confirm", R"({"text":"Delete?"})").body, "false");
+    for (const char* url : {"https://example.com/a?b=c", "HTTP://x.org", "mailto:a@b.c", "tel:+123"})
+        EXPECT_EQ(h.call("open_external", std::string(R"({"url":")") + url + "\"}").status, 200) << url;
+    for (const char* command : {"window_start_move", "window_toggle_maximize", "window_minimize", "window_close",
+                                "show_about"})
+        EXPECT_EQ(h.call(command).body, "null");
+    EXPECT_EQ(h.os.calls,
+              (std::vector<std::string>{"message Failed to save file: x", "confirm Delete this character?",
+                                        "confirm Delete?", "open https://example.com/a?b=c", "open HTTP://x.org",
+                                        "open mailto:a@b.c", "open tel:+123", "move", "maximize", "minimize", "close",
+                                        "about"}));
+}
+
+TEST(IpcCommands, FilesRoundTripOffTheCallingThread) {
+    host h;
+    temp_folder dir;
+    const std::string path = dir.file("a b#?.bin");
+    const std::string bytes("\0\xff\r\n\x80 ok", 7);
+
+    std::vector<rq::ipc_response> answers;
+    h.router.dispatch({"write_file", {{"path", path}}, bytes}, [&](rq::ipc_response r) { answers.push_back(r); });
+    EXPECT_TRUE(answers.empty()) << "file work must not answer before the background step ran";
+    h.os.drain();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].body, "null");
+
+    auto read = h.call("read_file", R"({"path":")" + path + "\"}");
+    EXPECT_EQ(read.content_type, "application/octet-stream");
+    EXPECT_EQ(read.body, bytes);
+
+    h.call("write_text_file", "Ünïcödé ✓", {{"path", path}});
+    auto text = h.call("read_text_file", R"({"path":")" + path + "\"}");
+    EXPECT_EQ(text.content_type, "text/plain; charset=utf-8");
+    EXPECT_EQ(text.body, "Ünïcödé ✓");
+
+    auto missing = h.call("read_file", R"({"path":")" + dir.file("gone") + "\"}");
+    EXPECT_EQ(missing.status, 500);
+    EXPECT_EQ(missing.body, R"({"error":"cannot open ')" + dir.file("gone") + R"(': no such file or directory"})");
+}
+
+TEST(IpcCommands, DownloadProposesTheNameAndWritesExactBytes) {
+    host h;
+    temp_folder dir;
+    h.os.save_answers = {dir.file("saved.pdf"), std::nullopt};
+    const std::string bytes("%PDF-1.4\0\x01\x02", 11);
+
+    auto delivered = h.call("download", bytes, {{"name", "Call sheet.pdf"}});
+    EXPECT_EQ(delivered.body, "\"" + dir.file("saved.pdf") + "\"");
+    EXPECT_EQ(temp_folder::contents(dir.file("saved.pdf")), bytes);
+    EXPECT_EQ(h.call("download", bytes, {{"name", "again.pdf"}}).body, "null");
+    EXPECT_EQ(h.os.calls, (std::vector<std::string>{"save Call sheet.pdf", "delivered " + dir.file("saved.pdf"),
+                                                    "save again.pdf"}));
+}
+
+}  // namespace

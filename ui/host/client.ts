@@ -1,0 +1,155 @@
+// The typed client of the native host: the only interface code that knows the IPC.
+
+const IPC_BASE = 'reelquill://app/__ipc/';
+
+/** A failed host call; `status` is the HTTP status, absent when the request never got an answer. */
+export class HostError extends Error {
+  readonly status: number | undefined;
+
+  constructor(message: string, status?: number, options?: ErrorOptions) {
+    super(message, options);
+    this.name = 'HostError';
+    this.status = status;
+  }
+}
+
+export type FileFilter = { name: string; extensions: string[] };
+export type OpenDialogOptions = { filters?: FileFilter[]; multiple?: boolean };
+export type SaveDialogOptions = { filters?: FileFilter[]; defaultPath?: string };
+
+type Body = { json: unknown } | { bytes: Uint8Array | ArrayBuffer };
+type Decode<T> = (response: Response) => Promise<T>;
+
+const asJson = <T>(response: Response): Promise<T> => response.json() as Promise<T>;
+const asBytes = async (response: Response): Promise<Uint8Array> => new Uint8Array(await response.arrayBuffer());
+const asText = (response: Response): Promise<string> => response.text();
+
+// WebKitGTK crashes on Blob bodies, and a view's .buffer may hold bytes outside the view.
+function exactBuffer(data: Uint8Array | ArrayBuffer): ArrayBuffer {
+  if (!ArrayBuffer.isView(data)) return data;
+  const { buffer, byteOffset, byteLength } = data;
+  if (!(buffer instanceof ArrayBuffer)) return new Uint8Array(data).buffer;
+  if (byteOffset === 0 && byteLength === buffer.byteLength) return buffer;
+  return buffer.slice(byteOffset, byteOffset + byteLength);
+}
+
+async function errorText(response: Response): Promise<string> {
+  try {
+    const body: unknown = JSON.parse(await response.text());
+    if (body && typeof body === 'object' && typeof (body as { error?: unknown }).error === 'string') {
+      return (body as { error: string }).error;
+    }
+  } catch {
+    // Not JSON: fall through to the status line.
+  }
+  return `HTTP ${response.status}`;
+}
+
+async function request<T>(
+  command: string,
+  decode: Decode<T>,
+  body?: Body,
+  query?: Record<string, string>,
+): Promise<T> {
+  // encodeURIComponent, not URLSearchParams: a literal '+' must not come back as a space.
+  const search = query
+    ? '?' + Object.entries(query).map(([k, v]) => `${encodeURIComponent(k)}=${encodeURIComponent(v)}`).join('&')
+    : '';
+  const init: RequestInit = { method: 'POST' };
+  if (body && 'json' in body) {
+    init.body = JSON.stringify(body.json);
+    init.headers = { 'Content-Type': 'application/json' };
+  } else if (body) {
+    init.body = exactBuffer(body.bytes);
+    init.headers = { 'Content-Type': 'application/octet-stream' };
+  }
+
+  let response: Response;
+  try {
+    response = await fetch(IPC_BASE + command + search, init);
+  } catch (err) {
+    throw new HostError(err instanceof Error ? err.message : String(err), undefined, { cause: err });
+  }
+  if (!response.ok) throw new HostError(await errorText(response), response.status);
+  try {
+    return await decode(response);
+  } catch (err) {
+    const reason = err instanceof Error ? err.message : String(err);
+    throw new HostError(`unreadable answer to ${command}: ${reason}`, response.status, { cause: err });
+  }
+}
+
+const call = <T>(command: string, args?: unknown): Promise<T> =>
+  request(command, asJson<T>, args === undefined ? undefined : { json: args });
+
+export function getLaunchArgs(): Promise<string[]> {
+  return call('get_launch_args');
+}
+
+export function greet(name: string): Promise<string> {
+  return call('greet', { name });
+}
+
+export function openDialog(opts: OpenDialogOptions & { multiple: true }): Promise<string[] | null>;
+export function openDialog(opts?: OpenDialogOptions & { multiple?: false }): Promise<string | null>;
+export function openDialog(opts: OpenDialogOptions): Promise<string | string[] | null>;
+export function openDialog(opts: OpenDialogOptions = {}): Promise<string | string[] | null> {
+  return call('open_dialog', { filters: opts.filters, multiple: opts.multiple });
+}
+
+export function saveDialog(opts: SaveDialogOptions = {}): Promise<string | null> {
+  return call('save_dialog', { filters: opts.filters, defaultPath: opts.defaultPath });
+}
+
+export function readFile(path: string): Promise<Uint8Array> {
+  return request('read_file', asBytes, { json: { path } });
+}
+
+export function readTextFile(path: string): Promise<string> {
+  return request('read_text_file', asText, { json: { path } });
+}
+
+export async function writeFile(path: string, data: Uint8Array | ArrayBuffer): Promise<void> {
+  await request('write_file', asJson<null>, { bytes: data }, { path });
+}
+
+export async function writeTextFile(path: string, text: string): Promise<void> {
+  await request('write_text_file', asJson<null>, { bytes: new TextEncoder().encode(text) }, { path });
+}
+
+/** Shows a message box; resolves at once, without waiting for the box to close. */
+export async function message(text: string): Promise<void> {
+  await call('message', { text });
+}
+
+export function confirm(text: string): Promise<boolean> {
+  return call('confirm', { text });
+}
+
+/** Offers the bytes for saving under a suggested file name; resolves to the path written, or null if cancelled. */
+export function download(data: Uint8Array | ArrayBuffer, fileName: string): Promise<string | null> {
+  return request('download', asJson<string | null>, { bytes: data }, { name: fileName });
+}
+
+export async function openExternal(url: string): Promise<void> {
+  await call('open_external', { url });
+}
+
+export async function showAbout(): Promise<void> {
+  await call('show_about');
+}
+
+export const appWindow = {
+  async startMove(): Promise<void> {
+    await call('window_start_move');
+  },
+  async toggleMaximize(): Promise<void> {
+    await call('window_toggle_maximize');
+  },
+  async minimize(): Promise<void> {
+    await call('window_minimize');
+  },
+  async close(): Promise<void> {
+    await call('window_close');
+  },
+};
