@@ -10,6 +10,9 @@
 #include "page_scripts.hpp"
 #include "webkit_scheme.hpp"
 #ifdef REELQUILL_TEST_BUILD
+#include <cstdio>
+
+#include "first_frame_probe.hpp"
 #include "test_provider.hpp"
 #endif
 
@@ -144,6 +147,17 @@ main_window::main_window(main_window_options options) : m_options(std::move(opti
     if (m_scripted) m_os = m_scripted.get();
 #endif
     register_app_commands(m_router, *m_os, m_options.launch_args);
+#ifdef REELQUILL_TEST_BUILD
+    m_first_frame_probe = bench::milliseconds_since_launch() >= 0;
+    if (m_first_frame_probe) {
+        m_router.add("bench_first_frame", [](const ipc_request&, ipc_responder respond) {
+            std::printf("first_frame_ms=%.1f\n", bench::milliseconds_since_launch());
+            std::fflush(stdout);
+            respond(ipc_response::null());
+            gtk_main_quit();
+        });
+    }
+#endif
 
     m_context = create_context(m_options.automation);
     register_app_scheme(m_context, m_router, &m_view);
@@ -189,6 +203,9 @@ void main_window::create_web_view() {
     WebKitUserContentManager* scripts = webkit_user_content_manager_new();
     add_page_script(scripts, page_scripts::links);
     add_page_script(scripts, page_scripts::drag_regions);
+#ifdef REELQUILL_TEST_BUILD
+    if (m_first_frame_probe) add_page_script(scripts, bench::first_frame_script);
+#endif
 
     WebKitSettings* settings = webkit_settings_new_with_settings(
         "enable-developer-extras", m_options.automation, "enable-write-console-messages-to-stdout", TRUE,

@@ -41,6 +41,7 @@ private:
     std::unique_ptr<platform> m_scripted;  // test builds: dialogs answered from a file
     platform* m_os = nullptr;
     ipc_router m_router;
+    bool m_first_frame_probe = false;  // test builds: start-up benchmark
 };
 
 }  // namespace rq
