@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libsimdjson-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libsimdjson-dev libzip-dev python3
   libgtest-dev libgmock-dev libbenchmark-dev
   webkit2gtk-driver xvfb xauth
 )

@@ -19,7 +19,7 @@ export default defineConfig({
   },
   test: {
     root: repoDir,
-    include: ['ui/**/*.test.ts'],
+    include: ['ui/**/*.test.{ts,tsx}'],
     environment: 'node',
   },
 });

@@ -147,7 +147,7 @@ void gtk_platform::window_close() { gtk_window_close(m_window); }
 
 void gtk_platform::show_about() {
     gtk_show_about_dialog(m_window, "program-name", identity::product_name, "version", identity::version, "comments",
-                          identity::description, "logo-icon-name", identity::application_id, nullptr);
+                          identity::description, "logo", gtk_window_get_icon(m_window), nullptr);
 }
 
 void gtk_platform::run_in_background(std::function<void()> work, std::function<void()> done) {

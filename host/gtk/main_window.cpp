@@ -5,6 +5,7 @@
 #include "../app_commands.hpp"
 #include "../app_identity.hpp"
 #include "../file_service.hpp"
+#include "../resources.hpp"
 #include "appearance.hpp"
 #include "g_object_ptr.hpp"
 #include "page_scripts.hpp"
@@ -34,6 +35,21 @@ WebKitWebContext* create_context(bool automation) {
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_set_automation_allowed(context, automation);
     return context;
+}
+
+// The window icon is the logo the interface ships with.
+void set_window_icon(GtkWindow* window) {
+    auto logo = serve_resource(embedded_resources(), "/logo.png");
+    if (!logo || logo.value().path != "/logo.png") return;
+    g_object_ptr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+    const auto& bytes = logo.value().bytes;
+    if (gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+        if (GdkPixbuf* full = gdk_pixbuf_loader_get_pixbuf(loader.get())) {
+            g_object_ptr<GdkPixbuf> icon(gdk_pixbuf_scale_simple(full, 128, 128, GDK_INTERP_BILINEAR));
+            gtk_window_set_icon(window, icon.get());
+        }
+    }
 }
 
 void add_page_script(WebKitUserContentManager* scripts, const char* source) {
@@ -81,8 +97,14 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
             webkit_script_dialog_ref(dialog);
             os->confirm(text, [dialog](bool ok) {
                 webkit_script_dialog_confirm_set_confirmed(dialog, ok);
-                webkit_script_dialog_close(dialog);
-                webkit_script_dialog_unref(dialog);
+                // WebKitGTK unrefs its current dialog after this signal and closing clears it, so an
+                // answer given within the signal (the scripted provider's) closing here crashes.
+                g_idle_add_full(G_PRIORITY_HIGH, +[](gpointer data) -> gboolean {
+                    auto* answered = static_cast<WebKitScriptDialog*>(data);
+                    webkit_script_dialog_close(answered);
+                    webkit_script_dialog_unref(answered);
+                    return G_SOURCE_REMOVE;
+                }, dialog, nullptr);
             });
             return TRUE;
         }
@@ -196,6 +218,7 @@ void main_window::create_window() {
     // The window's themed background is the backdrop behind the transparent page; make it follow
     // the system's light or dark appearance.
     follow_system_appearance();
+    set_window_icon(m_window);
     g_signal_connect(m_window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 }
 

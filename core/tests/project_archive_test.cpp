@@ -1,0 +1,91 @@
+#include "project_archive.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// Reads an archive back with Python's zipfile, an implementation independent of ours.
+std::string inspect_with_python(const std::string& archive) {
+    auto path = std::filesystem::temp_directory_path() / "reelquill-archive-test.zip";
+    std::ofstream(path, std::ios::binary) << archive;
+    std::string command = "python3 -c \"import sys, zipfile\n"
+                          "z = zipfile.ZipFile(sys.argv[1])\n"
+                          "print(z.testzip(), repr(z.comment), len(z.infolist()))\n"
+                          "for i in z.infolist(): print(i.filename, i.compress_type, i.date_time, i.is_dir())\n"
+                          "sys.stdout.write(z.read('project.json').decode('utf-8'))\" " +
+                          path.string();
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+        pclose(pipe);
+    }
+    std::filesystem::remove(path);
+    return out;
+}
+
+TEST(ProjectArchive, IndependentReaderSeesOneDeflatedEntryWithTheSaveTime) {
+    const std::string json = R"({"version":2,"metadata":{"title":"Nuit ✓"},"unknownKey":[1,2]})";
+    std::tm when{};
+    when.tm_year = 2026 - 1900;
+    when.tm_mon = 11;
+    when.tm_mday = 16;
+    when.tm_hour = 14;
+    when.tm_min = 30;
+    when.tm_sec = 20;
+    when.tm_isdst = -1;
+    auto archive = rq::core::write_project_archive(json, std::mktime(&when));
+    ASSERT_TRUE(archive) << archive.error();
+
+    // None: no damaged member; b'': no comment; method 8; local time (zip stores seconds / 2).
+    EXPECT_EQ(inspect_with_python(archive.value()),
+              "None b'' 1\nproject.json 8 (2026, 12, 16, 14, 30, 20) False\n" + json);
+}
+
+TEST(ProjectArchive, RoundTripsLargeAndEmptyText) {
+    std::string big = "{\"version\":2,\"moodboard\":[\"data:image/png;base64,";
+    for (unsigned i = 0; i < 3000000; ++i) big.push_back("ABCDEFGHIJKLMNOPQRSTUVWXYZ+/"[(i * 7919u) % 28u]);
+    big += "\"]}";
+    for (const std::string& text : {big, std::string()}) {
+        auto archive = rq::core::write_project_archive(text, 0);
+        ASSERT_TRUE(archive) << archive.error();
+        EXPECT_TRUE(rq::core::looks_like_archive(archive.value()));
+        auto back = rq::core::read_project_archive(archive.value());
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_EQ(back.value(), text);
+    }
+}
+
+TEST(ProjectArchive, BrokenInputIsRefusedWithItsReason) {
+    const std::string good = rq::core::write_project_archive(R"({"version":2})", 0).value();
+    std::string flipped = good;
+    flipped[40] ^= 0x55;  // inside the compressed data
+    // An archive whose only entry has another name: rename "project.json" in both headers.
+    std::string renamed = good;
+    for (size_t at = renamed.find("project.json"); at != std::string::npos; at = renamed.find("project.json", at + 1))
+        renamed.replace(at, 12, "notes.json!!");
+
+    struct {
+        const char* name;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"plain JSON text", R"({"version":2})", "not a zip archive"},
+        {"empty file", "", "not a zip archive"},
+        {"truncated archive", good.substr(0, good.size() / 2), "damaged archive: "},
+        {"corrupt data", flipped, "damaged archive: "},
+        {"no project entry", renamed, "the archive holds no \"project.json\""},
+    };
+    for (const auto& c : cases) {
+        auto read = rq::core::read_project_archive(c.bytes);
+        ASSERT_FALSE(read) << c.name;
+        EXPECT_EQ(read.error().rfind(c.error, 0), 0u) << c.name << ": " << read.error();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+import { useCallback, useEffect, useState } from 'react';
+import { useProjectStore } from '../state/appStore';
+import { HomeArea } from './HomeArea';
+import { ProjectLayout } from './ProjectLayout';
+import { SettingsDialog } from './SettingsDialog';
+import { useThemeSync } from './theme';
+import { TitleBar } from './TitleBar';
+import { TestRenderFault } from './testHooks';
+
+export function App() {
+  const isHome = useProjectStore((s) => s.currentView === 'home');
+  const [exportMenuOpen, setExportMenuOpen] = useState(false);
+  const [, setExportDialogOpen] = useState(false);
+  // The element type under the script editor's cursor, as the editor last reported it.
+  const [currentFormat] = useState('sceneHeading');
+  const openExportDialog = useCallback(() => setExportDialogOpen(true), []);
+  useThemeSync();
+
+  useEffect(() => {
+    document.body.dataset.ready = 'true';
+  }, []);
+
+  return (
+    <div className="app">
+      <TitleBar />
+      {isHome ? (
+        <HomeArea />
+      ) : (
+        <ProjectLayout
+          currentFormat={currentFormat}
+          exportMenuOpen={exportMenuOpen}
+          setExportMenuOpen={setExportMenuOpen}
+          openExportDialog={openExportDialog}
+        />
+      )}
+      <SettingsDialog />
+      <TestRenderFault />
+    </div>
+  );
+}

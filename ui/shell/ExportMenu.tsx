@@ -1,0 +1,37 @@
+import { Download } from 'lucide-react';
+import { useEffect, useRef } from 'react';
+
+interface Props {
+  open: boolean;
+  onToggle(): void;
+  onClose(): void;
+  onExportPdf(): void;
+  onExportTxt(): void;
+}
+
+// The toolbar's export button and its drop-down; a press anywhere outside both closes it.
+export function ExportMenu({ open, onToggle, onClose, onExportPdf, onExportTxt }: Props) {
+  const anchor = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (!open) return;
+    const closeOutside = (event: MouseEvent) => {
+      if (!anchor.current?.contains(event.target as Node)) onClose();
+    };
+    document.addEventListener('mousedown', closeOutside);
+    return () => document.removeEventListener('mousedown', closeOutside);
+  }, [open, onClose]);
+
+  return (
+    <div className="export-anchor" ref={anchor}>
+      <button className="icon-button" title="Export Options" aria-label="Export Options" onClick={onToggle}>
+        <Download size={18} />
+      </button>
+      {open && (
+        <div className="export-menu" role="menu">
+          <button role="menuitem" onClick={onExportPdf}>Export PDF</button>
+          <button role="menuitem" onClick={onExportTxt}>Export TXT</button>
+        </div>
+      )}
+    </div>
+  );
+}

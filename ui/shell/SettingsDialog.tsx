@@ -1,0 +1,100 @@
+import { X } from 'lucide-react';
+import { useProjectStore } from '../state/appStore';
+import { themeOf } from './theme';
+import './SettingsDialog.css';
+
+const autoSaveChoices = [
+  [0, 'Off'],
+  [1, 'Every 1 Minute'],
+  [5, 'Every 5 Minutes'],
+  [10, 'Every 10 Minutes'],
+] as const;
+
+export const currencyChoices = [
+  ['$', '$ (USD/CAD/AUD)'],
+  ['€', '€ (EUR)'],
+  ['£', '£ (GBP)'],
+  ['¥', '¥ (JPY/CNY)'],
+  ['₹', '₹ (INR)'],
+  ['Fr', 'Fr (CHF)'],
+  ['kr', 'kr (SEK/NOK)'],
+  ['₽', '₽ (RUB)'],
+  ['R$', 'R$ (BRL)'],
+  ['₩', '₩ (KRW)'],
+] as const;
+
+// Every control writes its setting the moment it changes; there is no OK or Cancel.
+export function SettingsDialog() {
+  const isOpen = useProjectStore((s) => s.isSettingsOpen);
+  const settings = useProjectStore((s) => s.globalSettings);
+  const setGlobalSettings = useProjectStore((s) => s.setGlobalSettings);
+  const setSettingsOpen = useProjectStore((s) => s.setSettingsOpen);
+  if (!isOpen) return null;
+
+  const fontSize = settings.fontSize ?? 16;
+  return (
+    <div className="settings-overlay">
+      <div className="settings-box" role="dialog" aria-label="ReelQuill Settings">
+        <div className="settings-header">
+          <h2>ReelQuill Settings</h2>
+          <button className="icon-button" aria-label="Close" onClick={() => setSettingsOpen(false)}>
+            <X size={18} />
+          </button>
+        </div>
+        <div className="settings-body">
+          <section>
+            <h3>Global Preferences</h3>
+            <div className="settings-fields">
+              <div className="settings-field">
+                <div className="settings-label">Auto-Save Interval</div>
+                <select className="dashboard-input settings-select" aria-label="Auto-Save Interval"
+                  value={String(settings.autoSave)}
+                  onChange={(e) => setGlobalSettings({ autoSave: parseInt(e.target.value, 10) })}>
+                  {autoSaveChoices.map(([value, label]) => (
+                    <option key={value} value={String(value)}>{label}</option>
+                  ))}
+                </select>
+              </div>
+              <div className="settings-field">
+                <div className="settings-label">Theme</div>
+                <select className="dashboard-input settings-select" aria-label="Theme" value={themeOf(settings)}
+                  onChange={(e) => setGlobalSettings({ theme: e.target.value === 'dark' ? 'dark' : 'light' })}>
+                  <option value="light">Light Mode</option>
+                  <option value="dark">Dark Mode</option>
+                </select>
+              </div>
+              <div className="settings-field">
+                <div className="settings-label">Editor Font Size</div>
+                <div className="settings-slider-row">
+                  <input type="range" min={12} max={24} step={1} aria-label="Editor Font Size" value={fontSize}
+                    onChange={(e) => setGlobalSettings({ fontSize: parseInt(e.currentTarget.value, 10) })} />
+                  <span className="settings-slider-value">{fontSize}px</span>
+                </div>
+              </div>
+              <div className="settings-field">
+                <div className="settings-label">Spellcheck</div>
+                <div className="settings-check-row">
+                  <input type="checkbox" aria-label="Enable Browser Spellcheck" checked={settings.spellcheck !== false}
+                    onChange={(e) => setGlobalSettings({ spellcheck: e.target.checked })} />
+                  <span>Enable Browser Spellcheck</span>
+                </div>
+              </div>
+            </div>
+          </section>
+          <section>
+            <h3>Project Specific</h3>
+            <div className="settings-field">
+              <div className="settings-label">Budget Currency Symbol</div>
+              <select className="dashboard-input settings-select settings-currency" aria-label="Budget Currency Symbol"
+                value={settings.currency || '₹'} onChange={(e) => setGlobalSettings({ currency: e.target.value })}>
+                {currencyChoices.map(([symbol, label]) => (
+                  <option key={symbol} value={symbol}>{label}</option>
+                ))}
+              </select>
+            </div>
+          </section>
+        </div>
+      </div>
+    </div>
+  );
+}

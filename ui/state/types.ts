@@ -1,0 +1,67 @@
+// The project record, the settings record and the view ids shared by the whole interface.
+
+export const projectViewIds = [
+  'dashboard',
+  'script',
+  'characters',
+  'locations',
+  'props',
+  'moodboard',
+  'checklists',
+  'budget',
+  'timeline',
+  'documents',
+] as const;
+export type ProjectViewId = (typeof projectViewIds)[number];
+export type ViewId = 'home' | ProjectViewId;
+
+export interface ProjectMetadata {
+  title: string;
+  genre: string;
+  duration: string;
+  language: string;
+  currency: string;
+  poster: null;
+  author?: string;
+  contact?: string;
+  // Fields a newer or older file carried are kept and written back.
+  [field: string]: unknown;
+}
+
+// Collection elements belong to their modules; the store treats them as opaque records.
+export interface ProjectRecord {
+  id: string;
+  [field: string]: unknown;
+}
+
+export interface ProjectData {
+  metadata: ProjectMetadata;
+  scriptContent: unknown;
+  scenes: unknown[];
+  characters: ProjectRecord[];
+  locations: ProjectRecord[];
+  props: ProjectRecord[];
+  moodboard: ProjectRecord[];
+  checklists: ProjectRecord[];
+  budget: ProjectRecord[];
+  timeline: ProjectRecord[];
+  documents: ProjectRecord[];
+  cameraNotes?: unknown[];
+  editingNotes?: unknown[];
+  colorGradingNotes?: unknown[];
+  soundDesignNotes?: unknown[];
+  version?: number;
+  [field: string]: unknown;
+}
+
+export type Theme = 'light' | 'dark';
+
+// A stored record is used as it is: any field may be missing, and readers apply their own fallback.
+export interface GlobalSettings {
+  autoSave?: number;
+  fontSize?: number;
+  theme?: Theme;
+  spellcheck?: boolean;
+  currency?: string;
+  [field: string]: unknown;
+}
