@@ -4,6 +4,7 @@
 
 #include "file_service.hpp"
 #include "json.hpp"
+#include "project_commands.hpp"
 
 namespace rq {
 namespace {
@@ -197,6 +198,7 @@ void register_app_commands(ipc_router& router, platform& os, std::vector<std::st
     add_file_services(router, os);
     add_dialogs(router, os);
     add_window_commands(router, os);
+    register_project_commands(router, os);
 }
 
 }  // namespace rq

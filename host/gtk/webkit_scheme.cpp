@@ -47,8 +47,8 @@ void finish(WebKitURISchemeRequest* request, int status, const std::string& cont
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-void finish_ipc(WebKitURISchemeRequest* request, const ipc_response& answer) {
-    finish(request, answer.status, answer.content_type, answer.body);
+void finish_ipc(WebKitURISchemeRequest* request, ipc_response answer) {
+    finish(request, answer.status, answer.content_type, std::move(answer.body));
 }
 
 std::map<std::string, std::string> decode_query(const char* uri) {
@@ -86,7 +86,8 @@ void dispatch(std::unique_ptr<pending_call> pending) {
     // The responder keeps the WebKit request alive until the answer is sent.
     auto request = std::shared_ptr<WebKitURISchemeRequest>(
         static_cast<WebKitURISchemeRequest*>(g_object_ref(pending->request.get())), g_object_unref);
-    pending->router->dispatch(pending->call, [request](ipc_response answer) { finish_ipc(request.get(), answer); });
+    pending->router->dispatch(pending->call,
+                             [request](ipc_response answer) { finish_ipc(request.get(), std::move(answer)); });
 }
 
 void handle_ipc(WebKitURISchemeRequest* request, const scheme_context& context, std::string_view path) {

@@ -5,6 +5,7 @@
 
 #include "app_commands.hpp"
 #include "ipc_router.hpp"
+#include "project_archive.hpp"
 #include "temp_folder.hpp"
 
 namespace {
@@ -207,6 +208,39 @@ TEST(IpcCommands, DownloadProposesTheNameAndWritesExactBytes) {
     EXPECT_EQ(h.call("download", bytes, {{"name", "again.pdf"}}).body, "null");
     EXPECT_EQ(h.os.calls, (std::vector<std::string>{"save Call sheet.pdf", "delivered " + dir.file("saved.pdf"),
                                                     "save again.pdf"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IpcCommands, ProjectFilesArePackedAndUnpackedInTheHost) {
+    host h;
+    temp_folder dir;
+    const std::string path = dir.file("Night Train.reelquill");
+    const std::string json = R"({"version":2,"metadata":{"title":"Night Train ✓"}})";
+
+    EXPECT_EQ(h.call("save_project", json, {{"path", path}}).body, "null");
+    auto archive = rq::core::read_project_archive(temp_folder::contents(path));
+    ASSERT_TRUE(archive) << archive.error();
+    EXPECT_EQ(archive.value(), json);
+
+    auto opened = h.call("open_project", R"({"path":")" + path + "\"}");
+    EXPECT_EQ(opened.content_type, "application/json; charset=utf-8");
+    EXPECT_EQ(opened.body, json);
+
+    // Older plain-JSON files and broken archives come back as their own text for the page to parse.
+    temp_folder::put(dir.file("old.reelquill"), R"({"content":"<p>INT. ROOM</p>"})");
+    temp_folder::put(dir.file("broken.reelquill"), temp_folder::contents(path).substr(0, 30));
+    for (const char* name : {"old.reelquill", "broken.reelquill"}) {
+        auto text = h.call("open_project", R"({"path":")" + dir.file(name) + "\"}");
+        EXPECT_EQ(text.content_type, "text/plain; charset=utf-8") << name;
+        EXPECT_EQ(text.body, temp_folder::contents(dir.file(name))) << name;
+    }
+
+    EXPECT_EQ(h.call("open_project", R"({"path":")" + dir.file("gone.reelquill") + "\"}").status, 500);
+    EXPECT_EQ(h.call("save_project", json, {{"path", dir.file("no/folder.reelquill")}}).status, 500);
+    EXPECT_EQ(h.call("save_project", json).status, 400);
 }
 
 }  // namespace
