@@ -183,6 +183,15 @@ void register_app_commands(ipc_router& router, platform& os, std::vector<std::st
         respond(ipc_response::json(json::quote("Hello, " + name.value() + "! You've been greeted from ReelQuill.")));
     });
 
+    router.add("set_unsaved_changes", [&os](const ipc_request& request, ipc_responder respond) {
+        auto args = parse_or_answer(request, respond);
+        if (!args) return;
+        auto value = args->optional_bool("value", false);
+        if (!value) return respond(bad_arguments(value.error()));
+        os.set_unsaved_changes(value.value());
+        respond(ipc_response::null());
+    });
+
     router.add("open_external", [&os](const ipc_request& request, ipc_responder respond) {
         auto args = parse_or_answer(request, respond);
         if (!args) return;

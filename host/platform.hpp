@@ -31,6 +31,8 @@ public:
     virtual void message(const std::string& text) = 0;
     virtual void confirm(const std::string& text, std::function<void(bool)> done) = 0;
     virtual void open_uri(const std::string& uri, std::function<void(result<unit>)> done) = 0;
+    // Whether closing the window now would lose unsaved changes; closing then asks first.
+    virtual void set_unsaved_changes(bool unsaved) { (void)unsaved; }
     // Notes where a download was delivered (test builds log it).
     virtual void download_delivered(const std::string& path) { (void)path; }
 

@@ -23,6 +23,8 @@ public:
     void window_minimize() override;
     void window_close() override;
     void show_about() override;
+    void set_unsaved_changes(bool unsaved) override { m_unsaved = unsaved; }
+    bool unsaved_changes() const { return m_unsaved; }
 
     void run_in_background(std::function<void()> work, std::function<void()> done) override;
 
@@ -31,6 +33,7 @@ public:
 
 private:
     GtkWindow* m_window;
+    bool m_unsaved = false;
     struct {
         guint button = 0;
         gdouble x_root = 0, y_root = 0;

@@ -220,6 +220,9 @@ void main_window::create_window() {
     follow_system_appearance();
     set_window_icon(m_window);
     g_signal_connect(m_window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    g_signal_connect(m_window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+        return static_cast<main_window*>(self)->ask_before_closing();
+    }), this);
 }
 
 void main_window::create_web_view() {
@@ -265,6 +268,19 @@ void main_window::connect_view_signals() {
     g_signal_connect(m_view, "notify::zoom-level", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) {
         if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
     }), nullptr);
+    // WebKitGTK binds cut, copy, paste and select all, but not undo and redo. Connected after WebKit's
+    // own handler, this sees only the keys the page left unhandled (an editor's own undo wins).
+    g_signal_connect_after(m_view, "key-press-event", G_CALLBACK(+[](GtkWidget* view, GdkEventKey* key, gpointer) -> gboolean {
+        const guint modifiers = key->state & gtk_accelerator_get_default_mod_mask();
+        const guint letter = gdk_keyval_to_lower(key->keyval);
+        const bool undo = modifiers == GDK_CONTROL_MASK && letter == GDK_KEY_z;
+        const bool redo = (modifiers == (GDK_CONTROL_MASK | GDK_SHIFT_MASK) && letter == GDK_KEY_z) ||
+                          (modifiers == GDK_CONTROL_MASK && letter == GDK_KEY_y);
+        if (!undo && !redo) return FALSE;
+        webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(view), undo ? WEBKIT_EDITING_COMMAND_UNDO
+                                                                             : WEBKIT_EDITING_COMMAND_REDO);
+        return TRUE;
+    }), nullptr);
 
     if (m_options.automation) {
         g_signal_connect(m_context, "automation-started", G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
@@ -282,6 +298,17 @@ void main_window::connect_view_signals() {
 
 void main_window::connect_downloads() {
     g_signal_connect(m_context, "download-started", G_CALLBACK(on_download_started), m_os);
+}
+
+// Closing with unsaved changes asks first; answering OK closes without asking again.
+gboolean main_window::ask_before_closing() {
+    if (m_close_confirmed || !m_gtk->unsaved_changes()) return FALSE;
+    m_os->confirm("You have unsaved changes. Close ReelQuill and discard them?", [this](bool discard) {
+        if (!discard) return;
+        m_close_confirmed = true;
+        gtk_widget_destroy(GTK_WIDGET(m_window));
+    });
+    return TRUE;
 }
 
 void main_window::show() {

@@ -26,6 +26,7 @@ public:
     main_window& operator=(const main_window&) = delete;
 
     void show();
+    gboolean ask_before_closing();
 
 private:
     void create_window();
@@ -41,7 +42,8 @@ private:
     std::unique_ptr<platform> m_scripted;  // test builds: dialogs answered from a file
     platform* m_os = nullptr;
     ipc_router m_router;
-    bool m_first_frame_probe = false;  // test builds: start-up benchmark
+    bool m_first_frame_probe = false;
+    bool m_close_confirmed = false;  // test builds: start-up benchmark
 };
 
 }  // namespace rq

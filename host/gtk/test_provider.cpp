@@ -69,6 +69,8 @@ public:
         done(unit{});
     }
 
+    void set_unsaved_changes(bool unsaved) override { m_real.set_unsaved_changes(unsaved); }
+
     void download_delivered(const std::string& path) override {
         log("{\"kind\":\"download\",\"path\":" + json::quote(path) + "}");
     }

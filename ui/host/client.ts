@@ -17,7 +17,7 @@ export type FileFilter = { name: string; extensions: string[] };
 export type OpenDialogOptions = { filters?: FileFilter[]; multiple?: boolean };
 export type SaveDialogOptions = { filters?: FileFilter[]; defaultPath?: string };
 
-type Body = { json: unknown } | { bytes: Uint8Array | ArrayBuffer };
+type Body = { json: unknown } | { bytes: Uint8Array | ArrayBuffer } | { text: string };
 type Decode<T> = (response: Response) => Promise<T>;
 
 const asJson = <T>(response: Response): Promise<T> => response.json() as Promise<T>;
@@ -59,6 +59,10 @@ async function request<T>(
   if (body && 'json' in body) {
     init.body = JSON.stringify(body.json);
     init.headers = { 'Content-Type': 'application/json' };
+  } else if (body && 'text' in body) {
+    // A string body travels as UTF-8 without a copy into an ArrayBuffer first.
+    init.body = body.text;
+    init.headers = { 'Content-Type': 'text/plain; charset=utf-8' };
   } else if (body) {
     init.body = exactBuffer(body.bytes);
     init.headers = { 'Content-Type': 'application/octet-stream' };
@@ -115,6 +119,30 @@ export async function writeFile(path: string, data: Uint8Array | ArrayBuffer): P
 
 export async function writeTextFile(path: string, text: string): Promise<void> {
   await request('write_text_file', asJson<null>, { bytes: new TextEncoder().encode(text) }, { path });
+}
+
+/** Packs the project's JSON text into a project archive and replaces the file at `path` with it. */
+export async function saveProjectFile(path: string, json: string): Promise<void> {
+  await request('save_project', asJson<null>, { text: json }, { path });
+}
+
+/** The JSON text of a project file: the archive's "project.json", or the whole file when it is no archive. */
+export type ProjectFileText = { text: string; fromArchive: boolean };
+
+export function openProjectFile(path: string): Promise<ProjectFileText> {
+  return request(
+    'open_project',
+    async (response) => ({
+      text: await response.text(),
+      fromArchive: (response.headers.get('Content-Type') ?? '').startsWith('application/json'),
+    }),
+    { json: { path } },
+  );
+}
+
+/** Tells the host whether closing the window would lose unsaved changes. */
+export async function setUnsavedChanges(value: boolean): Promise<void> {
+  await call('set_unsaved_changes', { value });
 }
 
 /** Shows a message box; resolves at once, without waiting for the box to close. */

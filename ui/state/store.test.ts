@@ -1,11 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { defaultProjectData, defaultSettingsText, settingsStorageKey } from './defaults';
+import { memoryStorage } from './memoryStorage.test-helper';
 import { createProjectStore, type ProjectState, type SettingsStorage } from './store';
 
-function memoryStorage(initial: Record<string, string> = {}): SettingsStorage & { data: Record<string, string> } {
-  const data = { ...initial };
-  return { data, getItem: (k) => (k in data ? data[k]! : null), setItem: (k, v) => void (data[k] = v) };
-}
 
 describe('settings start-up', () => {
   it.each([

@@ -1,0 +1,115 @@
+// Saving and opening project files.
+import * as host from '../host/client';
+import { addRecentProject } from './recentProjects';
+import type { ProjectStore, SettingsStorage } from './store';
+import type { ProjectData } from './types';
+
+export const projectFilters: host.FileFilter[] = [{ name: 'ReelQuill Project', extensions: ['reelquill'] }];
+
+export interface ProjectFileHost {
+  saveDialog: typeof host.saveDialog;
+  openDialog(opts: { filters: host.FileFilter[] }): Promise<string | null>;
+  saveProjectFile: typeof host.saveProjectFile;
+  openProjectFile: typeof host.openProjectFile;
+  message: typeof host.message;
+}
+
+export interface ProjectFileContext {
+  store: ProjectStore;
+  storage: SettingsStorage;
+  host: ProjectFileHost;
+}
+
+// The file record: version 2 first, then every top-level field of the project in its order.
+export function projectFileText(data: ProjectData): string {
+  const record: Record<string, unknown> = { version: 2, ...data };
+  record.version = 2;
+  return JSON.stringify(record);
+}
+
+function reason(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+function titleOf(record: Record<string, unknown>): string {
+  const metadata = record.metadata;
+  const title = metadata && typeof metadata === 'object' ? (metadata as Record<string, unknown>).title : undefined;
+  return typeof title === 'string' ? title : '';
+}
+
+// Writes to one path go one after another, so an older save never lands over a newer one.
+const writes = new Map<string, Promise<unknown>>();
+function serialised<T>(path: string, write: () => Promise<T>): Promise<T> {
+  const previous = writes.get(path) ?? Promise.resolve();
+  const next = previous.catch(() => undefined).then(write);
+  writes.set(path, next);
+  void next.finally(() => {
+    if (writes.get(path) === next) writes.delete(path);
+  }).catch(() => undefined);
+  return next;
+}
+
+export async function saveProject(context: ProjectFileContext, isAutoSave: boolean): Promise<void> {
+  const { store, storage, host } = context;
+  try {
+    let path = store.getState().projectPath;
+    if (!path) {
+      if (isAutoSave) return;
+      path = await host.saveDialog({ filters: projectFilters });
+      if (!path) return;
+      store.getState().setProjectPath(path);
+    }
+    const data = store.getState().projectData;
+    const target = path;
+    await serialised(target, () => host.saveProjectFile(target, projectFileText(data)));
+    // Edits made while the file was being written stay marked as unsaved.
+    if (store.getState().projectData === data) store.getState().setIsDirty(false);
+    addRecentProject(storage, target, titleOf(data));
+    if (!isAutoSave) await host.message('Project saved successfully!');
+  } catch (error) {
+    console.error('Failed to save file', error);
+    await host.message(`Failed to save file: ${reason(error)}`).catch(() => undefined);
+  }
+}
+
+// Parses a project file's text into the record to install; refuses what is no project of ours.
+export function parseProjectText(text: string): { record: Record<string, unknown>; isFullProject: boolean } {
+  const parsed: unknown = JSON.parse(text);
+  if (!parsed || typeof parsed !== 'object' || Array.isArray(parsed)) {
+    throw new Error('the file does not hold a ReelQuill project');
+  }
+  const record = parsed as Record<string, unknown>;
+  if (record.version === 2) return { record, isFullProject: true };
+  // Older files carry the script as text under "content"; anything else (a newer version, or
+  // some other JSON) must not be taken for one, or the next save would overwrite it.
+  if (typeof record.content !== 'string') {
+    const version = record.version === undefined ? 'no version' : `version ${JSON.stringify(record.version)}`;
+    throw new Error(`the file is not a ReelQuill project this version can open (${version})`);
+  }
+  return { record, isFullProject: false };
+}
+
+export async function openProject(context: ProjectFileContext, givenPath?: string): Promise<void> {
+  const { store, storage, host } = context;
+  try {
+    const path = givenPath || (await host.openDialog({ filters: projectFilters }));
+    if (!path) return;
+    const file = await host.openProjectFile(path);
+    const { record, isFullProject } = parseProjectText(file.text);
+
+    const state = store.getState();
+    state.setProjectPath(path);
+    if (isFullProject) state.setProjectData(record as ProjectData);
+    else state.setProjectData({ ...state.projectData, scriptContent: record.content });
+    addRecentProject(storage, path, titleOf(record) || 'Untitled Project');
+    store.getState().setCurrentView('dashboard');
+  } catch (error) {
+    console.error('Failed to open file', error);
+    await host.message(`Failed to open file: ${reason(error)}`).catch(() => undefined);
+  }
+}
+
+// The first process argument naming a project file, if any.
+export function projectPathFromArgs(args: string[]): string | undefined {
+  return args.find((arg) => arg.toLowerCase().endsWith('.reelquill'));
+}
