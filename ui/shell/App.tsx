@@ -1,11 +1,12 @@
 import { useCallback, useEffect, useState } from 'react';
 import { useProjectStore } from '../state/appStore';
-import { HomeArea } from './HomeArea';
+import { HomeScreen } from './HomeScreen';
 import { ProjectLayout } from './ProjectLayout';
 import { SettingsDialog } from './SettingsDialog';
 import { useThemeSync } from './theme';
 import { TitleBar } from './TitleBar';
 import { TestRenderFault } from './testHooks';
+import { useProjectFiles } from './useProjectFiles';
 
 export function App() {
   const isHome = useProjectStore((s) => s.currentView === 'home');
@@ -15,6 +16,7 @@ export function App() {
   const [currentFormat] = useState('sceneHeading');
   const openExportDialog = useCallback(() => setExportDialogOpen(true), []);
   useThemeSync();
+  useProjectFiles();
 
   useEffect(() => {
     document.body.dataset.ready = 'true';
@@ -24,7 +26,7 @@ export function App() {
     <div className="app">
       <TitleBar />
       {isHome ? (
-        <HomeArea />
+        <HomeScreen />
       ) : (
         <ProjectLayout
           currentFormat={currentFormat}

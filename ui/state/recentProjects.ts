@@ -33,13 +33,14 @@ export function readRecentProjects(storage: SettingsStorage): RecentProject[] {
   try {
     return readList(storage).filter((entry) => entry && typeof entry.path === 'string');
   } catch (error) {
-    console.error('Failed to read recent projects', error);
+    console.error('Failed to load recent projects', error);
     return [];
   }
 }
 
-export function removeRecentProject(storage: SettingsStorage, path: string): RecentProject[] {
-  const list = readRecentProjects(storage).filter((entry) => entry.path !== path);
+// Drops every entry with the path from the shown list and stores what remains.
+export function removeRecentProject(storage: SettingsStorage, shown: RecentProject[], path: string): RecentProject[] {
+  const list = shown.filter((entry) => entry.path !== path);
   try {
     storage.setItem(recentProjectsKey, JSON.stringify(list));
   } catch (error) {
