@@ -14,3 +14,5 @@ npm run --silent typecheck
 npm run --silent test:ui
 echo "== End-to-end tests"
 xvfb-run -a -s "-screen 0 1600x1000x24" npm run --silent test:e2e
+echo "== Fuzzing (${FUZZ_SECONDS:-60} s per target)"
+scripts/fuzz.sh
