@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "export_commands.hpp"
 #include "file_service.hpp"
 #include "json.hpp"
 #include "project_commands.hpp"
@@ -208,6 +209,7 @@ void register_app_commands(ipc_router& router, platform& os, std::vector<std::st
     add_dialogs(router, os);
     add_window_commands(router, os);
     register_project_commands(router, os);
+    register_export_commands(router, os);
 }
 
 }  // namespace rq

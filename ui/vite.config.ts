@@ -16,6 +16,18 @@ export default defineConfig({
     // The page's Content-Security-Policy forbids inline scripts, so no injected polyfill and no data: URLs.
     modulePreload: { polyfill: false },
     assetsInlineLimit: 0,
+    rollupOptions: {
+      // Test builds also carry a page that calls every host service, for the end-to-end tests.
+      input: {
+        main: `${uiDir}index.html`,
+        ...(process.env.VITE_REELQUILL_TEST_HOOKS === '1' ? { diagnostics: `${uiDir}diagnostics.html` } : {}),
+      },
+      onwarn(warning, warn) {
+        // Icon modules carry "use client" directives, meaningless in a single-page bundle.
+        if (warning.code === 'MODULE_LEVEL_DIRECTIVE') return;
+        warn(warning);
+      },
+    },
   },
   test: {
     root: repoDir,

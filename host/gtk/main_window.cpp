@@ -4,7 +4,7 @@
 
 #include "../app_commands.hpp"
 #include "../app_identity.hpp"
-#include "../file_service.hpp"
+#include "file_service.hpp"
 #include "../resources.hpp"
 #include "appearance.hpp"
 #include "g_object_ptr.hpp"
@@ -202,10 +202,6 @@ void main_window::create_window() {
     gtk_window_set_default_size(m_window, 1200, 800);
     gtk_window_set_position(m_window, GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(m_window, TRUE);
-    GdkGeometry limits{};
-    limits.min_width = 800;
-    limits.min_height = 600;
-    gtk_window_set_geometry_hints(m_window, nullptr, &limits, GDK_HINT_MIN_SIZE);
 
     GtkWidget* empty_titlebar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_show(empty_titlebar);
@@ -247,6 +243,8 @@ void main_window::create_web_view() {
     const GdkRGBA transparent{0, 0, 0, 0};
     webkit_web_view_set_background_color(m_view, &transparent);
     gtk_widget_set_can_focus(GTK_WIDGET(m_view), TRUE);
+    // The minimum applies to the page itself; the window adds its frame around it.
+    gtk_widget_set_size_request(GTK_WIDGET(m_view), 800, 600);
 }
 
 void main_window::connect_view_signals() {

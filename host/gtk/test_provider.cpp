@@ -7,7 +7,7 @@
 #include <deque>
 #include <iostream>
 
-#include "../file_service.hpp"
+#include "file_service.hpp"
 #include "../json.hpp"
 
 namespace rq {

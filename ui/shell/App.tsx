@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { ScriptViewHandlersContext, type ScriptViewHandlers } from '../editor/ScriptView';
 import { useProjectStore } from '../state/appStore';
 import { HomeScreen } from './HomeScreen';
 import { ProjectLayout } from './ProjectLayout';
@@ -13,7 +14,12 @@ export function App() {
   const [exportMenuOpen, setExportMenuOpen] = useState(false);
   const [, setExportDialogOpen] = useState(false);
   // The element type under the script editor's cursor, as the editor last reported it.
-  const [currentFormat] = useState('sceneHeading');
+  const [currentFormat, setCurrentFormat] = useState('sceneHeading');
+  const updateScriptContent = useProjectStore((s) => s.updateScriptContent);
+  const scriptHandlers = useMemo<ScriptViewHandlers>(
+    () => ({ onUpdate: (document) => updateScriptContent(document), onFormatChange: setCurrentFormat }),
+    [updateScriptContent],
+  );
   const openExportDialog = useCallback(() => setExportDialogOpen(true), []);
   useThemeSync();
   useProjectFiles();
@@ -28,12 +34,14 @@ export function App() {
       {isHome ? (
         <HomeScreen />
       ) : (
-        <ProjectLayout
-          currentFormat={currentFormat}
-          exportMenuOpen={exportMenuOpen}
-          setExportMenuOpen={setExportMenuOpen}
-          openExportDialog={openExportDialog}
-        />
+        <ScriptViewHandlersContext.Provider value={scriptHandlers}>
+          <ProjectLayout
+            currentFormat={currentFormat}
+            exportMenuOpen={exportMenuOpen}
+            setExportMenuOpen={setExportMenuOpen}
+            openExportDialog={openExportDialog}
+          />
+        </ScriptViewHandlersContext.Provider>
       )}
       <SettingsDialog />
       <TestRenderFault />

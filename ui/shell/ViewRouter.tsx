@@ -1,14 +1,19 @@
 import type { ReactNode } from 'react';
+import { ScriptView } from '../editor/ScriptView';
+import { CharactersView } from '../modules/characters/CharactersView';
+import { LocationsView } from '../modules/locations/LocationsView';
+import { PropsView } from '../modules/props/PropsView';
 import { useProjectStore } from '../state/appStore';
 import type { ProjectViewId } from '../state/types';
+import { Dashboard } from './Dashboard';
 
 // Each view is created when it becomes current and dropped when another is chosen.
 const views: Record<ProjectViewId, () => ReactNode> = {
-  dashboard: () => <ViewPlaceholder id="dashboard" />,
-  script: () => <ViewPlaceholder id="script" />,
-  characters: () => <ViewPlaceholder id="characters" />,
-  locations: () => <ViewPlaceholder id="locations" />,
-  props: () => <ViewPlaceholder id="props" />,
+  dashboard: () => <Dashboard />,
+  script: () => <ScriptView />,
+  characters: () => <CharactersView />,
+  locations: () => <LocationsView />,
+  props: () => <PropsView />,
   moodboard: () => <ViewPlaceholder id="moodboard" />,
   checklists: () => <ViewPlaceholder id="checklists" />,
   budget: () => <ViewPlaceholder id="budget" />,

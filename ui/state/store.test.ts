@@ -102,3 +102,29 @@ describe('actions', () => {
     expect(errors).toHaveLength(1);
   });
 });
+
+describe('project identity', () => {
+  // Late results compare it to tell whether the project they started on is still the open one.
+  it('changes with setProjectData only, even when the same record is installed again', () => {
+    const store = createProjectStore(memoryStorage());
+    const generation = () => store.getState().projectGeneration;
+    const start = generation();
+    store.getState().updateProjectData({ characters: [] });
+    store.getState().updateMetadata({ title: 'x' });
+    store.getState().updateScriptContent(null);
+    store.getState().setIsDirty(false);
+    store.getState().setCurrentView('home');
+    expect(generation()).toBe(start);
+    store.getState().setProjectData(store.getState().projectData);
+    expect(generation()).not.toBe(start);
+  });
+});
+
+describe('updateMetadata on metadata a file stored with the wrong type', () => {
+  it.each([['text', 'abc'], ['a list', ['a', 'b']], ['null', null], ['a number', 7]])('%s is replaced by a record', (_, metadata) => {
+    const store = createProjectStore(memoryStorage());
+    store.getState().setProjectData({ ...defaultProjectData(), metadata: metadata as never });
+    store.getState().updateMetadata({ title: 'T' });
+    expect(store.getState().projectData.metadata).toEqual({ title: 'T' });
+  });
+});

@@ -10,6 +10,8 @@ export interface ProjectState {
   projectData: ProjectData;
   globalSettings: GlobalSettings;
   isSettingsOpen: boolean;
+  // Changes whenever another project is installed, so late results can tell they belong to an old one.
+  projectGeneration: number;
 
   setCurrentView(view: ViewId): void;
   setProjectPath(path: string | null): void;
@@ -44,6 +46,10 @@ export function readGlobalSettings(storage: SettingsStorage): GlobalSettings {
   return JSON.parse(defaultSettingsText) as GlobalSettings;
 }
 
+function isPlainRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
 export function createProjectStore(storage: SettingsStorage) {
   return createStore<ProjectState>()((set, get) => ({
     currentView: 'home',
@@ -52,15 +58,19 @@ export function createProjectStore(storage: SettingsStorage) {
     projectData: defaultProjectData(),
     globalSettings: readGlobalSettings(storage),
     isSettingsOpen: false,
+    projectGeneration: 0,
 
     setCurrentView: (currentView) => set({ currentView }),
     setProjectPath: (projectPath) => set({ projectPath }),
     setIsDirty: (isDirty) => set({ isDirty }),
-    setProjectData: (data) => set({ projectData: { ...data }, isDirty: false }),
+    setProjectData: (data) =>
+      set({ projectData: { ...data }, isDirty: false, projectGeneration: get().projectGeneration + 1 }),
     updateProjectData: (changes) => set({ projectData: { ...get().projectData, ...changes }, isDirty: true }),
     updateMetadata: (changes) => {
       const projectData = get().projectData;
-      set({ projectData: { ...projectData, metadata: { ...projectData.metadata, ...changes } }, isDirty: true });
+      // Metadata a file stored as something other than a record is replaced, not spread character by character.
+      const metadata = isPlainRecord(projectData.metadata) ? projectData.metadata : {};
+      set({ projectData: { ...projectData, metadata: { ...metadata, ...changes } as ProjectMetadata }, isDirty: true });
     },
     setGlobalSettings: (changes) => {
       const globalSettings = { ...get().globalSettings, ...changes };

@@ -1,5 +1,5 @@
-// Diagnostic start page: one button per host call, each result printed into #out.
-import * as host from './host/client';
+// Test builds only: a page with one button per host call, each result printed into #out.
+import * as host from '../host/client';
 
 const out = document.getElementById('out') as HTMLPreElement;
 const pathInput = document.getElementById('path') as HTMLInputElement;

@@ -1,0 +1,121 @@
+// The list-and-detail view of a collection whose records each carry a name, text fields and one picture.
+import { memo, useCallback, useMemo, useState } from 'react';
+import { projectStore, useProjectStore } from '../../state/appStore';
+import type { ProjectState } from '../../state/store';
+import type { ProjectRecord } from '../../state/types';
+import { collectionOf, isRecord, textOf } from './collection';
+import { appendRecords, attachPicture, deleteRecord, updateRecord } from './collectionStore';
+import { DeleteBar, ListDetailLayout, ListRow } from './ListDetailLayout';
+import { PhotoBox, pictureOf, Thumbnail } from './Pictures';
+import type { PictureModule } from './pictureModule';
+import { newRecordId } from './recordId';
+import { LongLabelledField, ShortLabelledField, type FieldChange } from './RecordFields';
+import './PictureRecordView.css';
+
+// Selection is boxed so that a record whose stored id is null can still be selected.
+type Selection = { id: unknown } | null;
+
+interface RowProps {
+  module: PictureModule;
+  record: ProjectRecord;
+  selected: boolean;
+  onSelect(id: unknown): void;
+}
+
+// Rows of records that did not change are skipped on every keystroke.
+const RecordRow = memo(function RecordRow({ module, record, selected, onSelect }: RowProps) {
+  const name = textOf(record, 'name');
+  return (
+    <ListRow selected={selected} title={name} subtitle={module.subLine(record)} onClick={() => onSelect(record.id)}
+      leading={<Thumbnail src={pictureOf(record.photoDataUrl)} alt={name} shape={module.thumbnail} icon={module.icon} />} />
+  );
+});
+
+interface DetailProps {
+  module: PictureModule;
+  record: ProjectRecord;
+  onChange: FieldChange;
+  onPick(): void;
+  onDelete(): void;
+}
+
+function RecordDetail({ module, record, onChange, onPick, onDelete }: DetailProps) {
+  const name = textOf(record, 'name');
+  const [first, second] = module.shortFields;
+  return (
+    <>
+      <div className="detail-top">
+        <PhotoBox src={pictureOf(record.photoDataUrl)} alt={name} width={module.photo.width} height={module.photo.height}
+          icon={module.icon} caption={module.photo.caption} onPick={onPick} />
+        <div className="detail-top-fields">
+          <input className="detail-name" type="text" value={name} placeholder={module.namePlaceholder}
+            onChange={(e) => onChange('name', e.target.value)} />
+          <div className="detail-short-grid">
+            <ShortLabelledField definition={first} record={record} onChange={onChange} />
+            <ShortLabelledField definition={second} record={record} onChange={onChange} />
+          </div>
+        </div>
+      </div>
+      <div className="detail-long-fields">
+        {module.longFields.map((definition) => <LongLabelledField key={definition.field} definition={definition} record={record} onChange={onChange} />)}
+      </div>
+      <DeleteBar label={module.deleteLabel} onDelete={onDelete} />
+    </>
+  );
+}
+
+// Duplicate or missing ids from a file still give every row its own key.
+function rowKeys(collection: readonly unknown[]): string[] {
+  const seen = new Set<string>();
+  return collection.map((record, index) => {
+    const id = isRecord(record) && typeof record.id === 'string' ? record.id : `#${index}`;
+    const key = seen.has(id) ? `${id}#${index}` : id;
+    seen.add(key);
+    return key;
+  });
+}
+
+export function PictureRecordView({ module }: { module: PictureModule }) {
+  const { key } = module;
+  const selectCollection = useMemo(() => (s: ProjectState) => collectionOf(s.projectData, key), [key]);
+  const collection = useProjectStore(selectCollection);
+  const [selection, setSelection] = useState<Selection>(null);
+
+  const select = useCallback((id: unknown) => setSelection({ id }), []);
+  const add = () => {
+    const id = newRecordId(collectionOf(projectStore.getState().projectData, key));
+    appendRecords(projectStore, key, [module.newRecord(id)]);
+    setSelection({ id });
+  };
+  const change = useCallback<FieldChange>(
+    (field, value) => {
+      if (selection) updateRecord(projectStore, key, selection.id, { [field]: value });
+    },
+    [key, selection],
+  );
+  const pick = useCallback(() => {
+    if (selection) void attachPicture(projectStore, key, selection.id);
+  }, [key, selection]);
+  const remove = () => {
+    if (!selection || !window.confirm(module.deleteQuestion)) return;
+    deleteRecord(projectStore, key, selection.id);
+    setSelection(null);
+  };
+
+  const selectedIndex = selection ? collection.findIndex((r) => isRecord(r) && r.id === selection.id) : -1;
+  const selected = collection[selectedIndex];
+  const keys = rowKeys(collection);
+  const rows = collection.map((record, index) =>
+    isRecord(record) ? (
+      <RecordRow key={keys[index]} module={module} record={record} selected={index === selectedIndex} onSelect={select} />
+    ) : null,
+  );
+
+  return (
+    <ListDetailLayout heading={module.heading} onAdd={add} isEmpty={!collection.some(isRecord)} emptyText={module.emptyText}
+      list={rows} noSelectionText={module.noSelectionText}
+      detail={selected === undefined ? null : (
+        <RecordDetail module={module} record={selected} onChange={change} onPick={pick} onDelete={remove} />
+      )} />
+  );
+}

@@ -1,0 +1,57 @@
+// Reading collections and records as loaded from files, and the pure update and delete by id.
+import type { ProjectRecord } from '../../state/types';
+
+export type CollectionKey =
+  | 'characters'
+  | 'locations'
+  | 'props'
+  | 'moodboard'
+  | 'checklists'
+  | 'budget'
+  | 'timeline'
+  | 'documents';
+
+// One shared empty list, so a selector on a missing collection returns the same value every time.
+const emptyCollection: readonly ProjectRecord[] = Object.freeze([]);
+
+// A collection a file lacks, or stored as something other than a list, reads as empty.
+export function collectionOf(data: unknown, key: CollectionKey): readonly ProjectRecord[] {
+  const value = typeof data === 'object' && data !== null ? (data as Record<string, unknown>)[key] : undefined;
+  return Array.isArray(value) ? (value as ProjectRecord[]) : emptyCollection;
+}
+
+export function isRecord(value: unknown): value is ProjectRecord {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+// A field of the wrong type shows as empty text; the stored value stays until the user edits it.
+export function textOf(record: unknown, field: string): string {
+  const value = isRecord(record) ? record[field] : undefined;
+  return typeof value === 'string' ? value : '';
+}
+
+function indexOfId(collection: readonly unknown[], id: unknown): number {
+  return collection.findIndex((record) => isRecord(record) && record.id === id);
+}
+
+export function findById(collection: readonly unknown[], id: unknown): ProjectRecord | undefined {
+  const index = indexOfId(collection, id);
+  return index < 0 ? undefined : (collection[index] as ProjectRecord);
+}
+
+// Returns the very same list when no record has the id, so callers can skip the write.
+export function updateById<T extends readonly unknown[]>(collection: T, id: unknown, changes: Record<string, unknown>): T {
+  const index = indexOfId(collection, id);
+  if (index < 0) return collection;
+  const next = collection.slice();
+  next[index] = { ...(collection[index] as ProjectRecord), ...changes };
+  return next as unknown as T;
+}
+
+export function deleteById<T extends readonly unknown[]>(collection: T, id: unknown): T {
+  const index = indexOfId(collection, id);
+  if (index < 0) return collection;
+  const next = collection.slice();
+  next.splice(index, 1);
+  return next as unknown as T;
+}
