@@ -46,7 +46,7 @@ ipc_response write_answer(const result<unit>& written) {
 }
 
 void add_file_services(ipc_router& router, platform& os) {
-    router.add("read_file", [&os](const ipc_request& request, ipc_responder respond) {
+    router.add("read_file", [&os](ipc_request& request, ipc_responder respond) {
         auto args = parse_or_answer(request, respond);
         if (!args) return;
         auto path = args->required_string("path");
@@ -57,7 +57,7 @@ void add_file_services(ipc_router& router, platform& os) {
         }, std::move(respond));
     });
 
-    router.add("read_text_file", [&os](const ipc_request& request, ipc_responder respond) {
+    router.add("read_text_file", [&os](ipc_request& request, ipc_responder respond) {
         auto args = parse_or_answer(request, respond);
         if (!args) return;
         auto path = args->required_string("path");
@@ -70,11 +70,11 @@ void add_file_services(ipc_router& router, platform& os) {
 
     // Raw-body writes carry the path in the query string.
     for (const char* command : {"write_file", "write_text_file"}) {
-        router.add(command, [&os](const ipc_request& request, ipc_responder respond) {
+        router.add(command, [&os](ipc_request& request, ipc_responder respond) {
             auto path = request.query.find("path");
             if (path == request.query.end() || path->second.empty())
                 return respond(bad_arguments("missing query parameter 'path'"));
-            auto bytes = std::make_shared<std::string>(request.body);
+            auto bytes = std::make_shared<std::string>(std::move(request.body));
             in_background(os, [path = path->second, bytes] { return write_answer(write_file_atomic(path, *bytes)); },
                           std::move(respond));
         });
@@ -82,7 +82,7 @@ void add_file_services(ipc_router& router, platform& os) {
 }
 
 void add_dialogs(ipc_router& router, platform& os) {
-    router.add("open_dialog", [&os](const ipc_request& request, ipc_responder respond) {
+    router.add("open_dialog", [&os](ipc_request& request, ipc_responder respond) {
         auto args = parse_or_answer(request, respond);
         if (!args) return;
         auto filters = args->filters();
@@ -96,7 +96,7 @@ void add_dialogs(ipc_router& router, platform& os) {
                        });
     });
 
-    router.add("save_dialog", [&os](const ipc_request& request, ipc_responder respond) {
+    router.add("save_dialog", [&os](ipc_request& request, ipc_responder respond) {
         auto args = parse_or_answer(request, respond);
         if (!args) return;
         auto filters = args->filters();
@@ -109,7 +109,7 @@ void add_dialogs(ipc_router& router, platform& os) {
                        });
     });
 
-    router.add("message", [&os](const ipc_request& request, ipc_responder respond) {
+    router.add("message", [&os](ipc_request& request, ipc_responder respond) {
         auto args = parse_or_answer(request, respond);
         if (!args) return;
         auto text = args->required_string("text");
@@ -118,7 +118,7 @@ void add_dialogs(ipc_router& router, platform& os) {
         respond(ipc_response::null());
     });
 
-    router.add("confirm", [&os](const ipc_request& request, ipc_responder respond) {
+    router.add("confirm", [&os](ipc_request& request, ipc_responder respond) {
         auto args = parse_or_answer(request, respond);
         if (!args) return;
         auto text = args->required_string("text");
@@ -127,10 +127,10 @@ void add_dialogs(ipc_router& router, platform& os) {
     });
 
     // The bytes travel as the body; the proposed file name in the query string.
-    router.add("download", [&os](const ipc_request& request, ipc_responder respond) {
+    router.add("download", [&os](ipc_request& request, ipc_responder respond) {
         auto name = request.query.find("name");
         std::string proposed = name == request.query.end() ? "" : name->second;
-        auto bytes = std::make_shared<std::string>(request.body);
+        auto bytes = std::make_shared<std::string>(std::move(request.body));
         os.save_dialog({}, proposed, [&os, bytes, respond](std::optional<std::string> path) {
             if (!path) return respond(ipc_response::null());
             in_background(os, [&os, bytes, target = *path] {
@@ -154,7 +154,7 @@ void add_window_commands(ipc_router& router, platform& os) {
         {"show_about", &platform::show_about},
     };
     for (auto [name, operation] : operations) {
-        router.add(name, [&os, operation](const ipc_request&, ipc_responder respond) {
+        router.add(name, [&os, operation](ipc_request&, ipc_responder respond) {
             // Answer first: closing the window may end the process.
             respond(ipc_response::null());
             (os.*operation)();
@@ -172,11 +172,11 @@ bool is_external_address(const std::string& url) {
 }
 
 void register_app_commands(ipc_router& router, platform& os, std::vector<std::string> launch_args) {
-    router.add("get_launch_args", [args = std::move(launch_args)](const ipc_request&, ipc_responder respond) {
+    router.add("get_launch_args", [args = std::move(launch_args)](ipc_request&, ipc_responder respond) {
         respond(ipc_response::json(json::string_array(args)));
     });
 
-    router.add("greet", [](const ipc_request& request, ipc_responder respond) {
+    router.add("greet", [](ipc_request& request, ipc_responder respond) {
         auto args = parse_or_answer(request, respond);
         if (!args) return;
         auto name = args->required_string("name");
@@ -184,7 +184,7 @@ void register_app_commands(ipc_router& router, platform& os, std::vector<std::st
         respond(ipc_response::json(json::quote("Hello, " + name.value() + "! You've been greeted from ReelQuill.")));
     });
 
-    router.add("set_unsaved_changes", [&os](const ipc_request& request, ipc_responder respond) {
+    router.add("set_unsaved_changes", [&os](ipc_request& request, ipc_responder respond) {
         auto args = parse_or_answer(request, respond);
         if (!args) return;
         auto value = args->optional_bool("value", false);
@@ -193,7 +193,7 @@ void register_app_commands(ipc_router& router, platform& os, std::vector<std::st
         respond(ipc_response::null());
     });
 
-    router.add("open_external", [&os](const ipc_request& request, ipc_responder respond) {
+    router.add("open_external", [&os](ipc_request& request, ipc_responder respond) {
         auto args = parse_or_answer(request, respond);
         if (!args) return;
         auto url = args->required_string("url");

@@ -15,7 +15,7 @@ void ipc_router::add(std::string command, ipc_handler handler) {
     m_handlers.insert_or_assign(std::move(command), std::move(handler));
 }
 
-void ipc_router::dispatch(const ipc_request& request, const ipc_responder& respond) const {
+void ipc_router::dispatch(ipc_request request, const ipc_responder& respond) const {
     auto found = m_handlers.find(request.command);
     if (found == m_handlers.end()) {
         respond(ipc_response::error(404, "unknown command '" + request.command + "'"));

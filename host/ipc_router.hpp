@@ -29,13 +29,14 @@ struct ipc_response {
 
 // Called exactly once per request; may be called after the handler returns.
 using ipc_responder = std::function<void(ipc_response)>;
-using ipc_handler = std::function<void(const ipc_request&, ipc_responder)>;
+// The handler owns the request, so large bodies can be moved on instead of copied.
+using ipc_handler = std::function<void(ipc_request&, ipc_responder)>;
 
 class ipc_router {
 public:
     void add(std::string command, ipc_handler handler);
     // Every request is answered: unknown commands with 404, a throwing handler with 500.
-    void dispatch(const ipc_request& request, const ipc_responder& respond) const;
+    void dispatch(ipc_request request, const ipc_responder& respond) const;
 
 private:
     std::map<std::string, ipc_handler, std::less<>> m_handlers;

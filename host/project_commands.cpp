@@ -10,11 +10,11 @@
 namespace rq {
 
 void register_project_commands(ipc_router& router, platform& os) {
-    router.add("save_project", [&os](const ipc_request& request, ipc_responder respond) {
+    router.add("save_project", [&os](ipc_request& request, ipc_responder respond) {
         auto path = request.query.find("path");
         if (path == request.query.end() || path->second.empty())
             return respond(ipc_response::error(400, "missing query parameter 'path'"));
-        auto text = std::make_shared<std::string>(request.body);
+        auto text = std::make_shared<std::string>(std::move(request.body));
         auto answer = std::make_shared<ipc_response>();
         os.run_in_background(
             [answer, text, target = path->second] {
@@ -29,7 +29,7 @@ void register_project_commands(ipc_router& router, platform& os) {
             [answer, respond] { respond(std::move(*answer)); });
     });
 
-    router.add("open_project", [&os](const ipc_request& request, ipc_responder respond) {
+    router.add("open_project", [&os](ipc_request& request, ipc_responder respond) {
         auto args = json::arguments::parse(request.body);
         if (!args) return respond(ipc_response::error(400, args.error()));
         auto path = args.value().required_string("path");

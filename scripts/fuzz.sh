@@ -5,11 +5,33 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 out=build/fuzz
-mkdir -p "$out/corpus/project_archive"
+mkdir -p "$out/corpus/project_archive" "$out/corpus/export_payload"
 
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Icore core/fuzz/project_archive_fuzz.cpp core/project_archive.cpp \
   $(pkg-config --cflags --libs libzip) -o "$out/project_archive_fuzz"
+
+fonts=/usr/share/fonts/truetype/dejavu
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -Icore core/fuzz/export_payload_fuzz.cpp core/export_payload.cpp core/script_document.cpp \
+  core/plain_text_export.cpp core/pdf_layout.cpp core/pdf_text.cpp core/standard_font_widths.cpp \
+  core/bundled_fonts.cpp \
+  -DREELQUILL_FONT_MONO="\"$fonts/DejaVuSansMono.ttf\"" -DREELQUILL_FONT_MONO_BOLD="\"$fonts/DejaVuSansMono-Bold.ttf\"" \
+  -DREELQUILL_FONT_SANS="\"$fonts/DejaVuSans.ttf\"" -DREELQUILL_FONT_SANS_BOLD="\"$fonts/DejaVuSans-Bold.ttf\"" \
+  $(pkg-config --cflags --libs simdjson freetype2) -o "$out/export_payload_fuzz"
+
+# Seeds: export payloads, with and without a title page, lists, pictures and text beyond WinAnsi.
+cp core/tests/data/sample_script.json "$out/corpus/export_payload/document-only.json"
+python3 - "$out/corpus/export_payload" core/tests/data/sample_script.json <<'PY'
+import sys, os, json
+folder, sample = sys.argv[1], json.load(open(sys.argv[2]))
+payload = {"title": "Seed ₹", "author": "Ann", "contact": "a\nb", "document": sample,
+           "options": {"includeTitlePage": True, "includeCharacters": True, "includeLocations": True, "includeProps": True},
+           "characters": [{"name": "", "photoDataUrl": "data:image/png;base64,AAAA", "description": "Tall ωμέγα " * 30}],
+           "locations": [{"name": "Farm", "photoDataUrl": None}], "props": [{"name": "Cup", "description": "x\ny"}]}
+open(os.path.join(folder, "full.json"), "w").write(json.dumps(payload, ensure_ascii=False))
+open(os.path.join(folder, "bad-flag.json"), "w").write('{"options":{"includeScript":1}}')
+PY
 
 # Seeds: a real project archive and a plain JSON file.
 python3 - "$out/corpus/project_archive" <<'PY'
@@ -22,5 +44,8 @@ open(os.path.join(folder, "archive.zip"), "wb").write(buffer.getvalue())
 open(os.path.join(folder, "plain.json"), "w").write('{"content":"<p>x</p>"}')
 PY
 
-"$out/project_archive_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
-  "$out/corpus/project_archive" 2>&1 | tail -n 12
+for target in project_archive export_payload; do
+  echo "-- $target"
+  "$out/${target}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
+    "$out/corpus/$target" 2>&1 | tail -n 12
+done

@@ -172,7 +172,7 @@ main_window::main_window(main_window_options options) : m_options(std::move(opti
 #ifdef REELQUILL_TEST_BUILD
     m_first_frame_probe = bench::milliseconds_since_launch() >= 0;
     if (m_first_frame_probe) {
-        m_router.add("bench_first_frame", [](const ipc_request&, ipc_responder respond) {
+        m_router.add("bench_first_frame", [](ipc_request&, ipc_responder respond) {
             std::printf("first_frame_ms=%.1f\n", bench::milliseconds_since_launch());
             std::fflush(stdout);
             respond(ipc_response::null());

@@ -86,8 +86,47 @@ void dispatch(std::unique_ptr<pending_call> pending) {
     // The responder keeps the WebKit request alive until the answer is sent.
     auto request = std::shared_ptr<WebKitURISchemeRequest>(
         static_cast<WebKitURISchemeRequest*>(g_object_ref(pending->request.get())), g_object_unref);
-    pending->router->dispatch(pending->call,
+    pending->router->dispatch(std::move(pending->call),
                              [request](ipc_response answer) { finish_ipc(request.get(), std::move(answer)); });
+}
+
+// Reads the whole request body in large chunks without blocking the main loop, then dispatches.
+struct body_reader {
+    static constexpr size_t chunk = 1 << 20;
+    std::unique_ptr<pending_call> pending;
+    g_object_ptr<GInputStream> stream;
+    size_t filled = 0;
+
+    void read_more() {
+        auto& body = pending->call.body;
+        if (body.size() < filled + chunk) body.resize(filled + chunk);
+        g_input_stream_read_async(stream.get(), body.data() + filled, chunk, G_PRIORITY_DEFAULT, nullptr,
+                                  &body_reader::on_read, this);
+    }
+
+    static void on_read(GObject* source, GAsyncResult* res, gpointer data) {
+        auto* self = static_cast<body_reader*>(data);
+        GError* raw = nullptr;
+        gssize got = g_input_stream_read_finish(G_INPUT_STREAM(source), res, &raw);
+        if (got < 0) {
+            std::unique_ptr<body_reader> done(self);
+            g_error_ptr error(raw);
+            return finish_ipc(done->pending->request.get(),
+                              ipc_response::error(400, std::string("cannot read the request: ") + error->message));
+        }
+        if (got > 0) {
+            self->filled += static_cast<size_t>(got);
+            return self->read_more();
+        }
+        std::unique_ptr<body_reader> done(self);
+        done->pending->call.body.resize(done->filled);
+        dispatch(std::move(done->pending));
+    }
+};
+
+void read_body(std::unique_ptr<pending_call> pending, GInputStream* body) {
+    auto* reader = new body_reader{std::move(pending), g_object_ptr<GInputStream>(body), 0};
+    reader->read_more();
 }
 
 void handle_ipc(WebKitURISchemeRequest* request, const scheme_context& context, std::string_view path) {
@@ -103,30 +142,10 @@ void handle_ipc(WebKitURISchemeRequest* request, const scheme_context& context, 
     pending->call.command = std::string(path.substr(ipc_prefix.size()));
     pending->call.query = decode_query(webkit_uri_scheme_request_get_uri(request));
 
-    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);  // ours to release
     if (!body) return dispatch(std::move(pending));
 
-    // Read the whole body without blocking the main loop, then dispatch.
-    GOutputStream* sink = g_memory_output_stream_new_resizable();
-    g_output_stream_splice_async(
-        sink, body, GOutputStreamSpliceFlags(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-        G_PRIORITY_DEFAULT, nullptr,
-        +[](GObject* source, GAsyncResult* res, gpointer data) {
-            std::unique_ptr<pending_call> call(static_cast<pending_call*>(data));
-            g_object_ptr<GOutputStream> sink(G_OUTPUT_STREAM(source));
-            GError* raw = nullptr;
-            if (g_output_stream_splice_finish(G_OUTPUT_STREAM(source), res, &raw) < 0) {
-                g_error_ptr error(raw);
-                return finish_ipc(call->request.get(),
-                                  ipc_response::error(400, std::string("cannot read the request: ") + error->message));
-            }
-            auto* memory = G_MEMORY_OUTPUT_STREAM(source);
-            call->call.body.assign(static_cast<const char*>(g_memory_output_stream_get_data(memory)),
-                                   g_memory_output_stream_get_data_size(memory));
-            dispatch(std::move(call));
-        },
-        pending.release());
-    g_object_unref(body);
+    read_body(std::move(pending), body);
 }
 
 void handle_request(WebKitURISchemeRequest* request, gpointer data) {

@@ -120,11 +120,11 @@ TEST(IpcCommands, BadCallsAreAnsweredWithErrors) {
 
 TEST(IpcCommands, HandlerThatThrowsIsAnsweredOnce) {
     rq::ipc_router router;
-    router.add("boom", [](const rq::ipc_request&, rq::ipc_responder respond) {
+    router.add("boom", [](rq::ipc_request&, rq::ipc_responder respond) {
         respond(rq::ipc_response::null());
         throw std::runtime_error("late failure");
     });
-    router.add("bang", [](const rq::ipc_request&, rq::ipc_responder) { throw std::runtime_error("bad"); });
+    router.add("bang", [](rq::ipc_request&, rq::ipc_responder) { throw std::runtime_error("bad"); });
     std::vector<rq::ipc_response> answers;
     router.dispatch({"boom", {}, ""}, [&](rq::ipc_response r) { answers.push_back(r); });
     router.dispatch({"bang", {}, ""}, [&](rq::ipc_response r) { answers.push_back(r); });
@@ -241,6 +241,45 @@ TEST(IpcCommands, ProjectFilesArePackedAndUnpackedInTheHost) {
     EXPECT_EQ(h.call("open_project", R"({"path":")" + dir.file("gone.reelquill") + "\"}").status, 500);
     EXPECT_EQ(h.call("save_project", json, {{"path", dir.file("no/folder.reelquill")}}).status, 500);
     EXPECT_EQ(h.call("save_project", json).status, 400);
+}
+
+TEST(IpcCommands, ExportsAreWrittenOffTheMainThreadFromOnePayload) {
+    host h;
+    temp_folder dir;
+    const std::string payload = R"({"title":"Night Train","options":{"includeTitlePage":true,"includeCharacters":true},
+        "document":{"type":"doc","content":[{"type":"character","content":[{"type":"text","text":"ANNA"}]}]},
+        "characters":[{"name":"Anna","photoDataUrl":"data:image/png;base64,bm9wZQ=="}]})";
+
+    auto pdf = h.call("export_pdf", payload, {{"path", dir.file("film.pdf")}});
+    EXPECT_EQ(pdf.status, 200);
+    EXPECT_EQ(pdf.body, R"({"pages":3,"warnings":["Failed to add image: not a JPEG, PNG or WebP picture"]})");
+    EXPECT_EQ(temp_folder::contents(dir.file("film.pdf")).substr(0, 8), "%PDF-1.4");
+
+    EXPECT_EQ(h.call("export_txt", payload, {{"path", dir.file("film.txt")}}).body, "null");
+    EXPECT_EQ(temp_folder::contents(dir.file("film.txt")),
+              "          ANNA\n\n----------------------------------------\nCreated with ReelQuill\n");
+
+    struct {
+        const char* command;
+        std::string body;
+        std::map<std::string, std::string> query;
+        int status;
+        std::string error;
+    } failures[] = {
+        {"export_pdf", payload, {}, 400, "missing query parameter 'path'"},
+        {"export_txt", payload, {{"path", ""}}, 400, "missing query parameter 'path'"},
+        {"export_pdf", "{", {{"path", dir.file("x.pdf")}}, 400, "the export payload is not valid JSON"},
+        {"export_txt", R"({"options":{"includeScript":"no"}})", {{"path", dir.file("x.txt")}}, 400,
+         "\"options.includeScript\" must be true or false"},
+        {"export_pdf", payload, {{"path", dir.file("no/folder.pdf")}}, 500,
+         "cannot write '" + dir.file("no/folder.pdf") + "': no such file or directory"},
+    };
+    for (const auto& f : failures) {
+        auto answer = h.call(f.command, f.body, f.query);
+        EXPECT_EQ(answer.status, f.status) << f.command << " " << f.body;
+        EXPECT_EQ(answer.body, rq::ipc_response::error(f.status, f.error).body) << f.command << " " << f.body;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.pdf")));
 }
 
 }  // namespace

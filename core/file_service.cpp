@@ -70,7 +70,8 @@ result<std::string> read_file(const std::string& path) {
     if (S_ISDIR(info.st_mode)) return os_failure("read", path, EISDIR);
 
     std::string bytes;
-    if (info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
+    // Room past the end lets a JSON parser read the text in place instead of copying it.
+    if (info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size) + 64);
     char buffer[1 << 16];
     for (;;) {
         ssize_t got = ::read(file.fd, buffer, sizeof buffer);
@@ -121,7 +122,58 @@ result<unit> commit_temp_file(const std::string& temp_path, const std::string& t
     return unit{};
 }
 
-result<unit> write_file_atomic(const std::string& target, std::string_view bytes) {
+namespace {
+
+// Buffers writes to an open file; the first failure is kept and later writes are dropped.
+class file_sink final : public core::byte_sink {
+public:
+    explicit file_sink(int fd) : m_fd(fd) { m_buffer.reserve(capacity); }
+
+    void write(std::string_view bytes) override {
+        if (m_error) return;
+        if (m_buffer.size() + bytes.size() > capacity) {
+            flush();
+            if (bytes.size() >= capacity) return put(bytes);
+        }
+        m_buffer.append(bytes);
+    }
+
+    // 0 when every byte reached the file, else the errno of the first failed write.
+    int finish() {
+        flush();
+        return m_error;
+    }
+
+private:
+    static constexpr size_t capacity = 1 << 18;
+
+    void flush() {
+        put(m_buffer);
+        m_buffer.clear();
+    }
+
+    void put(std::string_view bytes) {
+        const char* data = bytes.data();
+        size_t left = bytes.size();
+        while (left > 0 && !m_error) {
+            ssize_t done = ::write(m_fd, data, left);
+            if (done < 0) {
+                if (errno != EINTR) m_error = errno;
+                continue;
+            }
+            data += done;
+            left -= static_cast<size_t>(done);
+        }
+    }
+
+    int m_fd;
+    int m_error = 0;
+    std::string m_buffer;
+};
+
+}  // namespace
+
+result<unit> write_file_atomic(const std::string& target, const file_producer& produce) {
     if (target.empty()) return fail("cannot write '': no such file or directory");
     struct stat existing {};
     if (::stat(resolve_target(target).c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
@@ -136,21 +188,26 @@ result<unit> write_file_atomic(const std::string& target, std::string_view bytes
             discard_temp_file(temp_path.value());
             return os_failure("write", target, error_number);
         }
-        const char* data = bytes.data();
-        size_t left = bytes.size();
-        while (left > 0) {
-            ssize_t put = ::write(temp.fd, data, left);
-            if (put < 0) {
-                if (errno == EINTR) continue;
-                int error_number = errno;
-                discard_temp_file(temp_path.value());
-                return os_failure("write", target, error_number);
-            }
-            data += put;
-            left -= static_cast<size_t>(put);
+        file_sink sink(temp.fd);
+        auto produced = produce(sink);
+        int error_number = sink.finish();
+        if (!produced) {
+            discard_temp_file(temp_path.value());
+            return produced;
+        }
+        if (error_number != 0) {
+            discard_temp_file(temp_path.value());
+            return os_failure("write", target, error_number);
         }
     }
     return commit_temp_file(temp_path.value(), target);
+}
+
+result<unit> write_file_atomic(const std::string& target, std::string_view bytes) {
+    return write_file_atomic(target, [bytes](core::byte_sink& sink) -> result<unit> {
+        sink.write(bytes);
+        return unit{};
+    });
 }
 
 }  // namespace rq

@@ -1,9 +1,11 @@
 #pragma once
 // Whole-file reads and atomic whole-file writes. Blocking: callers run these off the main thread.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "byte_sink.hpp"
 #include "result.hpp"
 
 namespace rq {
@@ -16,6 +18,11 @@ result<std::string> read_file(const std::string& path);
 // file or the new one, never a mixture, whatever happens meanwhile. A symlink is followed, so the
 // file it points to is replaced and the link stays.
 result<unit> write_file_atomic(const std::string& path, std::string_view bytes);
+
+// The same, for output too large to hold twice: `produce` writes the file's bytes into the sink. When
+// it fails (or a write fails) the target stays as it was and its error is returned.
+using file_producer = std::function<result<unit>(core::byte_sink&)>;
+result<unit> write_file_atomic(const std::string& path, const file_producer& produce);
 
 // For writers that fill the file themselves (downloads): a new empty temporary file beside
 // `target`, to be finished with `commit_temp_file` or removed with `discard_temp_file`.

@@ -1,0 +1,101 @@
+// reelquill-export: the PDF and plain-text exports of a project file, without the application.
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "export_payload.hpp"
+#include "file_service.hpp"
+#include "pdf_export.hpp"
+#include "plain_text_export.hpp"
+#include "project_archive.hpp"
+
+namespace {
+
+constexpr const char* usage =
+    "usage: reelquill-export PROJECT.reelquill [--pdf OUT.pdf] [--txt OUT.txt]\n"
+    "                        [--title-page] [--no-script] [--characters] [--locations] [--props]\n"
+    "Writes the screenplay of PROJECT as PDF and/or plain text, as the application's exports do.\n"
+    "The PDF holds the script unless --no-script, and the title page and lists that are asked for.\n";
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "reelquill-export: %s\n%s", message.c_str(), usage);
+    return 2;
+}
+
+int failure(const std::string& message) {
+    std::fprintf(stderr, "reelquill-export: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<std::string> project, pdf, txt;
+    rq::core::export_options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::optional<std::string>& target) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return false;
+            target = argv[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (arg == "--pdf") {
+            if (!value(pdf)) return usage_error("--pdf needs an output file");
+        } else if (arg == "--txt") {
+            if (!value(txt)) return usage_error("--txt needs an output file");
+        } else if (arg == "--title-page") {
+            options.title_page = true;
+        } else if (arg == "--no-script") {
+            options.script = false;
+        } else if (arg == "--characters") {
+            options.characters = true;
+        } else if (arg == "--locations") {
+            options.locations = true;
+        } else if (arg == "--props") {
+            options.props = true;
+        } else if (arg.starts_with("-") && arg != "-") {
+            return usage_error("unknown option '" + arg + "'");
+        } else if (project) {
+            return usage_error("more than one project file given");
+        } else {
+            project = arg;
+        }
+    }
+    if (!project) return usage_error("no project file given");
+    if (!pdf && !txt) return usage_error("nothing to do: give --pdf OUT.pdf and/or --txt OUT.txt");
+
+    auto bytes = rq::read_file(*project);
+    if (!bytes) return failure(bytes.error());
+    // A project archive, or an older project file of plain JSON text.
+    std::string json;
+    if (rq::core::looks_like_archive(bytes.value())) {
+        auto entry = rq::core::read_project_archive(bytes.value());
+        if (!entry) return failure("cannot read '" + *project + "': " + entry.error());
+        json = std::move(entry).value();
+    } else {
+        json = std::move(bytes).value();
+    }
+    auto request = rq::core::read_project_for_export(std::move(json), options);
+    if (!request) return failure("cannot read '" + *project + "': " + request.error());
+
+    if (txt) {
+        auto written = rq::write_file_atomic(*txt, rq::core::plain_text_export(request.value().script));
+        if (!written) return failure(written.error());
+    }
+    if (pdf) {
+        std::vector<std::string> warnings;
+        auto written = rq::write_file_atomic(*pdf, [&](rq::core::byte_sink& sink) -> rq::result<rq::unit> {
+            auto exported = rq::core::export_pdf(std::move(request).value(), sink);
+            if (!exported) return rq::fail(exported.error());
+            warnings = std::move(exported).value().warnings;
+            return rq::unit{};
+        });
+        for (const auto& warning : warnings) std::fprintf(stderr, "reelquill-export: %s\n", warning.c_str());
+        if (!written) return failure(written.error());
+    }
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The export payload the interface sends once per export, and the same request read from a project
+// file (for the command-line exporter).
+//
+// Payload, a JSON object; every field may be absent, and null counts as absent:
+//   "document":   the script document in its stored JSON form (a text or null prints no script)
+//   "options":    {"includeTitlePage", "includeScript", "includeCharacters", "includeLocations",
+//                  "includeProps"}: true or false; absent flags are false except includeScript
+//   "title", "author", "contact": strings
+//   "characters", "locations", "props": lists of {"name", "photoDataUrl", "description"}, strings
+//                 (other fields of the records are ignored)
+
+#include <string>
+
+#include "export_request.hpp"
+#include "result.hpp"
+
+namespace rq::core {
+
+// Fails with a message naming the field at fault, e.g. "\"characters[1].name\" must be a string".
+// The text is taken whole so that big payloads are not copied.
+result<export_request> parse_export_payload(std::string json);
+
+// A project file's JSON ("project.json" of an archive, or an older plain-JSON file) with the given
+// options: version 2 is a whole project; an older file gives its "content" as the script and its
+// title. A script stored as markup text is read with the editor's markup rules.
+result<export_request> read_project_for_export(std::string json, export_options options);
+
+}  // namespace rq::core

@@ -1,0 +1,43 @@
+#pragma once
+// What an export needs from the project: the script, the title-page fields, the three lists and the
+// choices of the export dialog.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script_document.hpp"
+
+namespace rq::core {
+
+struct export_options {
+    bool title_page = false;
+    bool script = true;
+    bool characters = false;
+    bool locations = false;
+    bool props = false;
+};
+
+// One character, location or prop as the PDF lists it.
+struct list_entry {
+    std::string name;
+    std::optional<std::string_view> photo;  // `photoDataUrl` when it is a text; it points into `storage`
+    std::string description;
+};
+
+struct export_request {
+    std::string title;    // empty when empty or absent
+    std::string author;
+    std::string contact;
+    script_document script;
+    export_options options;
+    std::vector<list_entry> characters;
+    std::vector<list_entry> locations;
+    std::vector<list_entry> props;
+    // Keeps the text the photos point into; large pictures are not copied out of the parsed payload.
+    std::shared_ptr<const void> storage;
+};
+
+}  // namespace rq::core

@@ -1,0 +1,29 @@
+// libFuzzer target: the export payload parser must refuse or read any bytes without crashing, and
+// whatever it reads must go through the text export and the PDF layout, each page ending in the footer.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "export_payload.hpp"
+#include "pdf_layout.hpp"
+#include "plain_text_export.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto request = rq::core::parse_export_payload(std::string(reinterpret_cast<const char*>(data), size));
+    if (!request) {
+        if (request.error().empty()) std::abort();
+        return 0;
+    }
+    const std::string text = rq::core::plain_text_export(request.value().script);
+    if (!text.ends_with("\nCreated with ReelQuill\n")) std::abort();
+
+    // Every other picture counts as one that cannot be drawn.
+    int asked = 0;
+    auto layout = rq::core::lay_out_pdf(request.value(), [&](std::string_view) { return asked++ % 2 ? 0 : -1; });
+    if (layout.pages.empty()) std::abort();
+    for (const auto& page : layout.pages) {
+        auto* footer = std::get_if<rq::core::text_op>(&page.ops.back());
+        if (!footer || footer->text != "Created with ReelQuill") std::abort();
+    }
+    return 0;
+}

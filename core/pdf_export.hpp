@@ -1,0 +1,21 @@
+#pragma once
+// The PDF export: title page, script and lists laid out, drawn and written to a sink.
+
+#include <string>
+#include <vector>
+
+#include "byte_sink.hpp"
+#include "export_request.hpp"
+#include "result.hpp"
+
+namespace rq::core {
+
+struct pdf_export_report {
+    int pages = 0;
+    std::vector<std::string> warnings;  // "Failed to add image: <cause>" for each picture left out
+};
+
+// The request is taken whole: the payload text behind its pictures is let go before the file is written.
+result<pdf_export_report> export_pdf(export_request request, byte_sink& sink);
+
+}  // namespace rq::core

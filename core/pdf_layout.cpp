@@ -1,0 +1,144 @@
+#include "pdf_layout.hpp"
+
+namespace rq::core {
+namespace {
+
+using namespace layout;
+
+struct element_style {
+    pdf_font font;
+    double x;
+    double max_width;
+};
+
+element_style style_of(std::string_view type) {
+    if (type == "sceneHeading") return {pdf_font::courier_bold, 1.5, 5.27};
+    if (type == "character") return {pdf_font::courier, 3.5, 3};
+    if (type == "dialogue") return {pdf_font::courier, 2.5, 3.5};
+    if (type == "parenthetical") return {pdf_font::courier, 3, 2.5};
+    if (type == "transition") return {pdf_font::courier, 5.5, 2};
+    return {pdf_font::courier, 1.5, 5.27};
+}
+
+const rgb black{0, 0, 0};
+const rgb footer_grey{150, 150, 150};
+
+class page_builder {
+public:
+    page_builder() { m_layout.pages.emplace_back(); }
+
+    void add_page() {
+        m_layout.pages.emplace_back();
+        y = top;
+    }
+
+    void text(pdf_font font, double size, double x, double baseline, std::u32string_view line, rgb colour = black) {
+        current().ops.emplace_back(text_op{font, size, x, baseline, encode_utf8(line), colour});
+    }
+
+    // A text call that may hold line breaks: its lines 1.15 x the font size apart, left-aligned or centred on x.
+    void text_block(pdf_font font, double size, double x, double baseline, std::u32string_view text, bool centred,
+                    rgb colour = black) {
+        const double advance = line_spacing_factor * size / 72;
+        for (const auto& line : split_lines(text)) {
+            double left = centred ? x - text_width(font, size, line) / 72 / 2 : x;
+            this->text(font, size, left, baseline, line, colour);
+            baseline += advance;
+        }
+    }
+
+    void image(int handle, double x, double top_y, double size) {
+        current().ops.emplace_back(image_op{handle, x, top_y, size, size});
+    }
+
+    layout_page& current() { return m_layout.pages.back(); }
+    pdf_layout& result() { return m_layout; }
+
+    double y = top;
+
+private:
+    pdf_layout m_layout;
+};
+
+std::u32string clean(std::string_view text) { return printable(decode_utf8(text)); }
+
+void title_page(page_builder& page, const export_request& request) {
+    page.text_block(pdf_font::courier_bold, 24, page_middle, page_height / 2 - 1, upper_case(clean(pdf_title(request))),
+                    true);
+    std::u32string author = clean(request.author.empty() ? "Unknown Author" : request.author);
+    page.text_block(pdf_font::courier, 12, page_middle, page_height / 2, U"Written by\n" + author, true);
+    if (!request.contact.empty())
+        page.text_block(pdf_font::courier, 12, left_margin, page_height - 1 - 0.5, clean(request.contact), false);
+    page.add_page();
+}
+
+void script(page_builder& page, const script_document& document) {
+    for (const auto& block : document.blocks) {
+        std::u32string text = clean(block.text);
+        if (text.empty()) {
+            page.y += script_line;
+            continue;
+        }
+        element_style style = style_of(block.type);
+        if (block.type == "sceneHeading") page.y += script_line;
+        auto lines = split_to_width(text, style.font, 12, style.max_width * 72);
+        if (page.y + script_line * static_cast<double>(lines.size()) > script_bottom) page.add_page();
+        for (const auto& line : lines) {
+            // Only a block taller than a page gets here mid-block: it goes on at the top of the next.
+            if (page.y + script_line > script_bottom + 1e-9 && page.y > top) page.add_page();
+            page.text(style.font, 12, style.x, page.y, line);
+            page.y += script_line;
+        }
+        page.y += script_line;
+    }
+}
+
+void list(page_builder& page, const char* heading, const std::vector<list_entry>& entries,
+          const image_lookup& image_for) {
+    if (entries.empty()) return;
+    page.add_page();
+    page.text(pdf_font::helvetica_bold, 18, left_margin, page.y, decode_utf8(heading));
+    page.y += 0.5;
+    for (const auto& entry : entries) {
+        if (page.y > list_entry_limit + 1e-9) page.add_page();
+        page.text_block(pdf_font::helvetica_bold, 12, left_margin, page.y, clean(entry.name.empty() ? "Unnamed" : entry.name),
+                        false);
+        page.y += list_line;
+        if (entry.photo && entry.photo->starts_with("data:")) {
+            int handle = image_for(*entry.photo);
+            if (handle >= 0) {
+                page.image(handle, left_margin, page.y, photo_size);
+                page.y += photo_size + 0.1;
+            }
+        }
+        if (!entry.description.empty()) {
+            for (const auto& line : split_to_width(clean(entry.description), pdf_font::helvetica, 12, description_width * 72)) {
+                if (page.y > script_bottom + 1e-9) page.add_page();
+                page.text(pdf_font::helvetica, 12, left_margin, page.y, line);
+                page.y += list_line;
+            }
+        }
+        page.y += 0.5;
+    }
+}
+
+}  // namespace
+
+std::string pdf_title(const export_request& request) { return request.title.empty() ? "Untitled" : request.title; }
+
+pdf_layout lay_out_pdf(const export_request& request, const image_lookup& image_for) {
+    page_builder page;
+    if (request.options.title_page) title_page(page, request);
+    if (request.options.script) script(page, request.script);
+    if (request.options.characters) list(page, "CHARACTERS", request.characters, image_for);
+    if (request.options.locations) list(page, "LOCATIONS", request.locations, image_for);
+    if (request.options.props) list(page, "PROPS", request.props, image_for);
+
+    const std::u32string footer = U"Created with ReelQuill";
+    const double footer_x = page_middle - text_width(pdf_font::courier_oblique, 10, footer) / 72 / 2;
+    for (auto& p : page.result().pages)
+        p.ops.emplace_back(text_op{pdf_font::courier_oblique, 10, footer_x, footer_y, encode_utf8(footer), footer_grey});
+    return std::move(page.result());
+}
+
+}  // namespace rq::core

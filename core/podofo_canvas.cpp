@@ -1,0 +1,278 @@
+// The PDF canvas on PoDoFo 0.9. Everything PoDoFo-specific stays in this file.
+#include <podofo/podofo.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "pdf_canvas.hpp"
+
+namespace rq::core {
+namespace {
+
+using namespace PoDoFo;
+
+constexpr double page_width_pt = 595.276;
+constexpr double page_height_pt = 841.89;
+
+std::string describe(const PdfError& error) {
+    const char* text = PdfError::ErrorMessage(error.GetError());
+    std::string message = text ? text : "unknown PDF error";
+    if (!error.GetCallstack().empty()) {
+        const std::string& info = error.GetCallstack().front().GetInformation();
+        if (!info.empty()) message += " (" + info + ")";
+    }
+    if (!message.empty()) message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+    return message;
+}
+
+// Runs a PoDoFo step, turning its exceptions into a failure naming the cause.
+template <class F>
+auto guarded(const char* what, F&& step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const PdfError& error) {
+        return fail(std::string(what) + ": " + describe(error));
+    } catch (const std::exception& error) {
+        return fail(std::string(what) + ": " + error.what());
+    }
+}
+
+// Hands the serialised file to the sink as PoDoFo writes it.
+class sink_device final : public PdfOutputDevice {
+public:
+    explicit sink_device(byte_sink& sink) : m_sink(sink) {}
+
+    size_t GetLength() const override { return m_written; }
+    size_t Tell() const override { return m_written; }
+    void Write(const char* data, size_t length) override {
+        m_sink.write({data, length});
+        m_written += length;
+    }
+    void Print(const char* format, ...) override {
+        va_list args;
+        va_start(args, format);
+        va_list copy;
+        va_copy(copy, args);
+        int length = std::vsnprintf(nullptr, 0, format, copy);
+        va_end(copy);
+        if (length > 0) PrintV(format, length, args);
+        va_end(args);
+    }
+    void PrintV(const char* format, long length, va_list args) override {
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, args);
+        Write(text.data(), static_cast<size_t>(length));
+    }
+    size_t Read(char*, size_t) override { PODOFO_RAISE_ERROR(ePdfError_InternalLogic); }
+    void Seek(size_t) override { PODOFO_RAISE_ERROR(ePdfError_InternalLogic); }
+    void Flush() override {}
+
+private:
+    byte_sink& m_sink;
+    size_t m_written = 0;
+};
+
+const pdf_utf8* utf8(const std::string& text) { return reinterpret_cast<const pdf_utf8*>(text.c_str()); }
+
+class podofo_canvas final : public pdf_canvas {
+public:
+    explicit podofo_canvas(const pdf_document_info& info) {
+        m_document.SetPdfVersion(ePdfVersion_1_4);  // soft masks
+        m_document.GetInfo()->SetTitle(PdfString(utf8(info.title)));
+        m_document.GetInfo()->SetCreator(PdfString(utf8(info.creator)));
+        m_document.GetInfo()->SetProducer(PdfString(utf8(info.creator)));
+        m_font_library = m_document.GetFontLibrary();
+    }
+
+    ~podofo_canvas() override {
+        // The painter must not be left pointing at a page when the document goes.
+        try {
+            if (m_painter_on_page) m_painter.FinishPage();
+        } catch (...) {
+        }
+    }
+
+    result<int> add_image(pdf_image_data data) override {
+        return guarded("cannot place the picture", [&]() -> result<int> {
+            auto image = std::make_unique<PdfImage>(&m_document);
+            describe_image(*image, data, false);
+            PdfMemoryInputStream stream(data.data.data(), static_cast<pdf_long>(data.data.size()));
+            image->SetImageDataRaw(data.width, data.height, data.bits, &stream);
+            if (!data.alpha.empty()) {
+                PdfImage mask(&m_document);
+                describe_image(mask, data, true);
+                PdfMemoryInputStream alpha(data.alpha.data(), static_cast<pdf_long>(data.alpha.size()));
+                mask.SetImageDataRaw(data.width, data.height, 8, &alpha);
+                image->SetImageSoftmask(&mask);
+            }
+            m_images.push_back({std::move(image), data.width, data.height});
+            return static_cast<int>(m_images.size() - 1);
+        });
+    }
+
+    result<unit> add_page() override {
+        return guarded("cannot add a page", [&]() -> result<unit> {
+            if (m_painter_on_page) m_painter.FinishPage();
+            PdfPage* page = m_document.CreatePage(PdfRect(0, 0, page_width_pt, page_height_pt));
+            m_painter.SetPage(page);
+            m_painter_on_page = true;
+            m_colour = {-1, -1, -1};
+            return unit{};
+        });
+    }
+
+    result<unit> draw(const text_op& text) override {
+        return guarded("cannot draw text", [&]() -> result<unit> {
+            if (!m_painter_on_page) return fail("no page to draw on");
+            if (!(text.colour == m_colour)) {
+                m_painter.SetColor(text.colour.r / 255.0, text.colour.g / 255.0, text.colour.b / 255.0);
+                m_colour = text.colour;
+            }
+            // Runs of characters the standard font can show, and runs for the fallback font.
+            const std::u32string line = decode_utf8(text.text);
+            double x = text.x * 72;
+            const double y = page_height_pt - text.y * 72;
+            size_t start = 0;
+            while (start < line.size()) {
+                const bool standard = winansi_code(line[start]) != 0;
+                size_t end = start;
+                while (end < line.size() && (winansi_code(line[end]) != 0) == standard) ++end;
+                std::u32string_view run(line.data() + start, end - start);
+                PdfFont* font = standard ? standard_font(text.font) : fallback(text.font);
+                font->SetFontSize(static_cast<float>(text.size));
+                m_painter.SetFont(font);
+                m_painter.DrawText(x, y, PdfString(utf8(encode_utf8(run))));
+                x += text_width(text.font, text.size, run);
+                start = end;
+            }
+            return unit{};
+        });
+    }
+
+    result<unit> draw(const image_op& op) override {
+        return guarded("cannot draw the picture", [&]() -> result<unit> {
+            if (!m_painter_on_page) return fail("no page to draw on");
+            if (op.image < 0 || static_cast<size_t>(op.image) >= m_images.size()) return fail("no such picture");
+            const auto& placed = m_images[static_cast<size_t>(op.image)];
+            m_painter.DrawImage(op.x * 72, page_height_pt - (op.y + op.height) * 72, placed.image.get(),
+                                op.width * 72 / placed.width, op.height * 72 / placed.height);
+            return unit{};
+        });
+    }
+
+    result<unit> finish(byte_sink& sink) override {
+        return guarded("cannot write the PDF", [&]() -> result<unit> {
+            if (m_painter_on_page) m_painter.FinishPage();
+            m_painter_on_page = false;
+            for (auto& font : m_fallbacks)
+                if (font) font->EmbedSubsetFont();
+            sink_device device(sink);
+            m_document.Write(&device);
+            return unit{};
+        });
+    }
+
+private:
+    struct placed_image {
+        std::unique_ptr<PdfImage> image;
+        int width;
+        int height;
+    };
+
+    void describe_image(PdfImage& image, const pdf_image_data& data, bool mask) {
+        PdfDictionary& dictionary = image.GetObject()->GetDictionary();
+        const int components = mask ? 1 : data.components;
+        if (mask || data.colours == image_colours::gray) {
+            image.SetImageColorSpace(ePdfColorSpace_DeviceGray);
+        } else if (data.colours == image_colours::rgb) {
+            image.SetImageColorSpace(ePdfColorSpace_DeviceRGB);
+        } else if (data.colours == image_colours::cmyk) {
+            image.SetImageColorSpace(ePdfColorSpace_DeviceCMYK);
+        } else {
+            PdfArray indexed;
+            indexed.push_back(PdfName("Indexed"));
+            indexed.push_back(PdfName("DeviceRGB"));
+            indexed.push_back(PdfObject(static_cast<pdf_int64>(data.palette.size() / 3 - 1)));
+            indexed.push_back(PdfString(data.palette.data(), static_cast<pdf_long>(data.palette.size()), true));
+            dictionary.AddKey(PdfName("ColorSpace"), indexed);
+        }
+        if (!mask && data.dct) {
+            dictionary.AddKey(PdfName::KeyFilter, PdfName("DCTDecode"));
+            if (data.inverted) {
+                PdfArray decode;
+                for (int i = 0; i < 4; ++i) {
+                    decode.push_back(PdfObject(static_cast<pdf_int64>(1)));
+                    decode.push_back(PdfObject(static_cast<pdf_int64>(0)));
+                }
+                dictionary.AddKey(PdfName("Decode"), decode);
+            }
+            return;
+        }
+        dictionary.AddKey(PdfName::KeyFilter, PdfName("FlateDecode"));
+        PdfDictionary parameters;
+        parameters.AddKey(PdfName("Predictor"), static_cast<pdf_int64>(15));
+        parameters.AddKey(PdfName("Colors"), static_cast<pdf_int64>(components));
+        parameters.AddKey(PdfName("BitsPerComponent"), static_cast<pdf_int64>(mask ? 8 : data.bits));
+        parameters.AddKey(PdfName("Columns"), static_cast<pdf_int64>(data.width));
+        dictionary.AddKey(PdfName("DecodeParms"), parameters);
+    }
+
+    PdfFont* standard_font(pdf_font font) {
+        auto& slot = m_standard[static_cast<size_t>(font)];
+        if (!slot) {
+            static constexpr const char* names[] = {"Courier", "Courier-Bold", "Courier-Oblique", "Helvetica",
+                                                     "Helvetica-Bold"};
+            slot = m_document.CreateFont(names[static_cast<size_t>(font)], false,
+                                         PdfEncodingFactory::GlobalWinAnsiEncodingInstance(),
+                                         PdfFontCache::eFontCreationFlags_AutoSelectBase14, false);
+            if (!slot) PODOFO_RAISE_ERROR_INFO(ePdfError_InvalidFontFile, "no standard font");
+        }
+        return slot;
+    }
+
+    PdfFont* fallback(pdf_font font) {
+        const bundled_font face = fallback_font(font);
+        auto& slot = m_fallbacks[static_cast<size_t>(face)];
+        if (!slot) {
+            auto data = bundled_font_data(face);
+            const std::string prefix = std::string("RQAAA") + static_cast<char>('A' + static_cast<int>(face)) + "+";
+            auto* metrics = new PdfFontMetricsFreetype(&m_font_library, data.data(), static_cast<unsigned>(data.size()),
+                                                       false, prefix.c_str());
+            slot.reset(PdfFontFactory::CreateFontObject(metrics, ePdfFont_Embedded | ePdfFont_Subsetting,
+                                                        PdfEncodingFactory::GlobalIdentityEncodingInstance(),
+                                                        &m_document.GetObjects()));
+            if (!slot) PODOFO_RAISE_ERROR_INFO(ePdfError_InvalidFontFile, "cannot load the bundled font");
+            if (face == bundled_font::mono || face == bundled_font::mono_bold) {
+                // Courier's 0.6 em, which the layout measured with.
+                FT_Face ft = metrics->GetFace();
+                FT_Fixed units = 0;
+                if (FT_Get_Advance(ft, FT_Get_Char_Index(ft, U'0'), FT_LOAD_NO_SCALE, &units) == 0 && units > 0)
+                    slot->SetFontScale(static_cast<float>(100.0 * 0.6 * ft->units_per_EM / static_cast<double>(units)));
+            }
+        }
+        return slot.get();
+    }
+
+    PdfMemDocument m_document;
+    FT_Library m_font_library = nullptr;
+    PdfPainter m_painter;
+    bool m_painter_on_page = false;
+    rgb m_colour{-1, -1, -1};
+    std::array<PdfFont*, 5> m_standard{};  // owned by the document
+    std::array<std::unique_ptr<PdfFont>, 4> m_fallbacks;
+    std::vector<placed_image> m_images;
+};
+
+}  // namespace
+
+std::unique_ptr<pdf_canvas> make_podofo_canvas(const pdf_document_info& info) {
+    return std::make_unique<podofo_canvas>(info);
+}
+
+}  // namespace rq::core

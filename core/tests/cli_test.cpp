@@ -1,0 +1,99 @@
+// reelquill-export run as a user would run it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include "poppler.hpp"
+#include "project_archive.hpp"
+#include "temp_folder.hpp"
+#include "test_data.hpp"
+
+namespace {
+
+struct outcome {
+    int status;
+    std::string output;  // standard output and error
+};
+
+outcome run_tool(const std::string& arguments) {
+    std::string out;
+    FILE* pipe = ::popen((std::string(REELQUILL_EXPORT_TOOL) + " " + arguments + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string project_json() {
+    return R"({"version":2,"metadata":{"title":"Film","author":"Ann"},"scriptContent":)" + test_data("sample_script.json") +
+           R"(,"characters":[{"name":"John","photoDataUrl":"data:image/png;base64,AAAA","description":"Tall."}],"props":[{"name":"Cup"}]})";
+}
+
+TEST(ExportTool, WritesBothExportsFromAnArchive) {
+    temp_folder dir;
+    auto archive = rq::core::write_project_archive(project_json(), 0);
+    ASSERT_TRUE(archive);
+    temp_folder::put(dir.file("film.reelquill"), archive.value());
+    const auto q = poppler::quote;
+    auto result = run_tool(q(dir.file("film.reelquill")) + " --title-page --characters --props --pdf " +
+                           q(dir.file("film.pdf")) + " --txt " + q(dir.file("film.txt")));
+    EXPECT_EQ(result.status, 0);
+    // The broken picture is reported; the export still succeeds.
+    EXPECT_EQ(result.output, "reelquill-export: Failed to add image: not a JPEG, PNG or WebP picture\n");
+    EXPECT_EQ(temp_folder::contents(dir.file("film.txt")), test_data("sample_script.txt"));
+    EXPECT_EQ(poppler::info(dir.file("film.pdf"), "Pages"), "4");  // title, script, characters, props
+    EXPECT_EQ(poppler::info(dir.file("film.pdf"), "Title"), "Film");
+
+    auto script_less = run_tool(q(dir.file("film.reelquill")) + " --no-script --pdf " + q(dir.file("empty.pdf")));
+    EXPECT_EQ(script_less.status, 0) << script_less.output;
+    EXPECT_EQ(poppler::info(dir.file("empty.pdf"), "Pages"), "1");
+}
+
+TEST(ExportTool, ReadsOlderPlainJsonFiles) {
+    temp_folder dir;
+    temp_folder::put(dir.file("old.reelquill"), R"({"content":"<div class=\"character\">JOHN</div><div class=\"dialogue\">Hi.</div>"})");
+    auto result = run_tool(poppler::quote(dir.file("old.reelquill")) + " --txt " + poppler::quote(dir.file("old.txt")));
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(temp_folder::contents(dir.file("old.txt")),
+              "          JOHN\n\n       Hi.\n\n----------------------------------------\nCreated with ReelQuill\n");
+}
+
+TEST(ExportTool, BadInputIsRefusedWithAClearMessage) {
+    temp_folder dir;
+    temp_folder::put(dir.file("notes.txt"), "just words");
+    auto archive = rq::core::write_project_archive(project_json(), 0);
+    temp_folder::put(dir.file("cut.reelquill"), archive.value().substr(0, 40));
+    temp_folder::put(dir.file("old.txt"), "keep me");
+    const std::string missing = dir.file("missing.reelquill");
+    struct {
+        std::string arguments;
+        int status;
+        std::string message;  // the first line of the output
+    } cases[] = {
+        {"", 2, "reelquill-export: no project file given"},
+        {"a.reelquill", 2, "reelquill-export: nothing to do: give --pdf OUT.pdf and/or --txt OUT.txt"},
+        {"a.reelquill --pdf", 2, "reelquill-export: --pdf needs an output file"},
+        {"a.reelquill --colour --pdf x.pdf", 2, "reelquill-export: unknown option '--colour'"},
+        {"a.reelquill b.reelquill --pdf x.pdf", 2, "reelquill-export: more than one project file given"},
+        {missing + " --pdf x.pdf", 1, "reelquill-export: cannot open '" + missing + "': no such file or directory"},
+        {dir.file("notes.txt") + " --txt " + dir.file("old.txt"), 1,
+         "reelquill-export: cannot read '" + dir.file("notes.txt") + "': the project file is not valid JSON"},
+        {dir.file("cut.reelquill") + " --txt " + dir.file("old.txt"), 1,
+         "reelquill-export: cannot read '" + dir.file("cut.reelquill") + "': damaged archive: not a zip archive"},
+    };
+    for (const auto& c : cases) {
+        auto result = run_tool(c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments;
+        EXPECT_EQ(result.output.substr(0, result.output.find('\n')), c.message) << c.arguments;
+    }
+    EXPECT_EQ(temp_folder::contents(dir.file("old.txt")), "keep me");  // refused input never touches the output
+
+    temp_folder::put(dir.file("film.reelquill"), archive.value());
+    auto unwritable = run_tool(dir.file("film.reelquill") + " --txt " + dir.file("no/such/folder.txt"));
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.output, "reelquill-export: cannot write '" + dir.file("no/such/folder.txt") +
+                                     "': no such file or directory\n");
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "export_payload.hpp"
+#include "test_data.hpp"
+
+namespace {
+
+using rq::core::parse_export_payload;
+using rq::core::read_project_for_export;
+
+TEST(ExportPayload, ReadsEveryField) {
+    auto parsed = parse_export_payload(R"({
+        "document": {"type":"doc","content":[{"type":"action","content":[{"type":"text","text":"Go."}]}]},
+        "options": {"includeTitlePage":true,"includeScript":false,"includeCharacters":true,"includeLocations":true,"includeProps":true},
+        "title": "Film", "author": "Ann", "contact": "a@b.c\n555",
+        "characters": [{"id":"1","name":"John","role":"Lead","photoDataUrl":"data:image/png;base64,AAAA","description":"Tall."}],
+        "locations": [{"name":"Farm","photoDataUrl":null}],
+        "props": [{}]
+    })");
+    ASSERT_TRUE(parsed) << parsed.error();
+    const auto& r = parsed.value();
+    EXPECT_EQ(r.title, "Film");
+    EXPECT_EQ(r.author, "Ann");
+    EXPECT_EQ(r.contact, "a@b.c\n555");
+    ASSERT_EQ(r.script.blocks.size(), 1u);
+    EXPECT_EQ(r.script.blocks[0].text, "Go.");
+    EXPECT_TRUE(r.options.title_page && !r.options.script && r.options.characters && r.options.locations && r.options.props);
+    ASSERT_EQ(r.characters.size(), 1u);
+    EXPECT_EQ(r.characters[0].name, "John");
+    EXPECT_EQ(r.characters[0].photo, std::optional<std::string_view>("data:image/png;base64,AAAA"));
+    EXPECT_EQ(r.characters[0].description, "Tall.");
+    ASSERT_EQ(r.locations.size(), 1u);
+    EXPECT_FALSE(r.locations[0].photo);
+    ASSERT_EQ(r.props.size(), 1u);
+    EXPECT_EQ(r.props[0].name, "");
+}
+
+TEST(ExportPayload, AbsentFlagsAreOffExceptTheScript) {
+    struct {
+        const char* options;
+        bool title_page, script, characters;
+    } cases[] = {
+        {"", false, true, false},
+        {R"(,"options":null)", false, true, false},
+        {R"(,"options":{})", false, true, false},
+        {R"(,"options":{"includeScript":null,"includeTitlePage":null})", false, true, false},
+        {R"(,"options":{"includeScript":false})", false, false, false},
+        {R"(,"options":{"includeScript":true,"includeCharacters":true})", false, true, true},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parse_export_payload(std::string(R"({"document":null)") + c.options + "}");
+        ASSERT_TRUE(parsed) << c.options << ": " << parsed.error();
+        EXPECT_EQ(parsed.value().options.title_page, c.title_page) << c.options;
+        EXPECT_EQ(parsed.value().options.script, c.script) << c.options;
+        EXPECT_EQ(parsed.value().options.characters, c.characters) << c.options;
+        EXPECT_TRUE(parsed.value().script.blocks.empty());
+    }
+    // A document stored as markup text has no block list: the export prints no script from it.
+    auto markup = parse_export_payload(R"({"document":"<div class=\"action\">Hi</div>"})");
+    ASSERT_TRUE(markup);
+    EXPECT_TRUE(markup.value().script.blocks.empty());
+}
+
+TEST(ExportPayload, FaultsAreNamedExactly) {
+    struct {
+        std::string json;
+        std::string error;
+    } cases[] = {
+        {"", "the export payload is not valid JSON"},
+        {"{\"title\":", "the export payload is not valid JSON"},
+        {"[]", "the export payload must be a JSON object"},
+        {R"({"title":5})", "\"title\" must be a string"},
+        {R"({"contact":["x"]})", "\"contact\" must be a string"},
+        {R"({"document":7})", "\"document\" must be a script document, a string or null"},
+        {R"({"document":[]})", "\"document\" must be a script document, a string or null"},
+        {R"({"options":true})", "\"options\" must be an object"},
+        {R"({"options":{"includeProps":"yes"}})", "\"options.includeProps\" must be true or false"},
+        {R"({"options":{"includeScript":0}})", "\"options.includeScript\" must be true or false"},
+        {R"({"characters":{}})", "\"characters\" must be a list"},
+        {R"({"locations":[{},3]})", "\"locations[1]\" must be an object"},
+        {R"({"props":[{"name":1}]})", "\"props[0].name\" must be a string"},
+        {R"({"props":[{"description":false}]})", "\"props[0].description\" must be a string"},
+        {R"({"characters":[{"photoDataUrl":{}}]})", "\"characters[0].photoDataUrl\" must be a string"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parse_export_payload(c.json);
+        ASSERT_FALSE(parsed) << c.json;
+        EXPECT_EQ(parsed.error(), c.error) << c.json;
+    }
+}
+
+TEST(ExportPayload, ProjectFilesOfBothKinds) {
+    const std::string script = test_data("sample_script.json");
+    auto whole = read_project_for_export(
+        R"({"version":2,"metadata":{"title":"Film","author":"Ann","contact":"x"},"scriptContent":)" + script +
+            R"(,"characters":[{"name":"John"}],"moodBoard":[]})",
+        {.title_page = true});
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(whole.value().title, "Film");
+    EXPECT_EQ(whole.value().author, "Ann");
+    EXPECT_EQ(whole.value().script.blocks.size(), 6u);
+    EXPECT_EQ(whole.value().characters.size(), 1u);
+    EXPECT_TRUE(whole.value().options.title_page);
+
+    // An older file: its content is the script (markup here), and only its title is used.
+    auto older = read_project_for_export(
+        R"({"metadata":{"title":"Old","author":"Not used"},"content":"<div class=\"scene-heading\">INT. ROOM</div><p>Hi</p>","characters":[{"name":"x"}]})",
+        {});
+    ASSERT_TRUE(older) << older.error();
+    EXPECT_EQ(older.value().title, "Old");
+    EXPECT_EQ(older.value().author, "");
+    ASSERT_EQ(older.value().script.blocks.size(), 2u);
+    EXPECT_EQ(older.value().script.blocks[0].type, "sceneHeading");
+    EXPECT_TRUE(older.value().characters.empty());
+
+    struct {
+        std::string json;
+        std::string error;
+    } bad[] = {
+        {"PK\x03\x04", "the project file is not valid JSON"},
+        {"\"text\"", "the project file must be a JSON object"},
+        {R"({"version":2,"metadata":[]})", "\"metadata\" must be an object"},
+        {R"({"version":2,"metadata":{"author":1}})", "\"metadata.author\" must be a string"},
+        {R"({"version":2,"scriptContent":1})", "\"scriptContent\" must be a script document, a string or null"},
+        {R"({"content":true})", "\"content\" must be a script document, a string or null"},
+        {R"({"version":2,"props":[{"name":null,"description":2}]})", "\"props[0].description\" must be a string"},
+    };
+    for (const auto& c : bad) {
+        auto parsed = read_project_for_export(c.json, {});
+        ASSERT_FALSE(parsed) << c.json;
+        EXPECT_EQ(parsed.error(), c.error) << c.json;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The PDF export read back with poppler-utils: what a viewer shows, where, and in which fonts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "export_payload.hpp"
+#include "file_service.hpp"
+#include "image_fixtures.hpp"
+#include "pdf_export.hpp"
+#include "poppler.hpp"
+#include "temp_folder.hpp"
+#include "test_data.hpp"
+
+namespace {
+
+using rq::core::export_request;
+
+// Descenders of the standard fonts' AFM metrics, in em: poppler's word boxes end there below the baseline.
+constexpr double courier_descender = 0.157;
+constexpr double helvetica_descender = 0.207;
+
+struct exported {
+    std::string path;
+    rq::core::pdf_export_report report;
+};
+
+exported export_to(const temp_folder& dir, const std::string& name, export_request request) {
+    exported out{dir.file(name), {}};
+    auto written = rq::write_file_atomic(out.path, [&](rq::core::byte_sink& sink) -> rq::result<rq::unit> {
+        auto report = rq::core::export_pdf(std::move(request), sink);
+        if (!report) return rq::fail(report.error());
+        out.report = std::move(report).value();
+        return rq::unit{};
+    });
+    EXPECT_TRUE(written) << (written ? "" : written.error());
+    return out;
+}
+
+export_request from_payload(const std::string& json) {
+    auto request = rq::core::parse_export_payload(json);
+    EXPECT_TRUE(request) << (request ? "" : request.error());
+    return request ? std::move(request).value() : export_request{};
+}
+
+std::string sample_payload(const std::string& options, const std::string& more = "") {
+    return R"({"title":"Untitled Project","document":)" + test_data("sample_script.json") + R"(,"options":)" + options +
+           more + "}";
+}
+
+const poppler::word* find(const std::vector<poppler::word>& words, int page, const std::string& text,
+                          int occurrence = 1) {
+    for (const auto& w : words)
+        if (w.page == page && w.text == text && --occurrence == 0) return &w;
+    ADD_FAILURE() << "no word '" << text << "' on page " << page;
+    return nullptr;
+}
+
+std::string hundredths(double value) {
+    char out[32];
+    std::snprintf(out, sizeof out, "%.2f", value + 1e-9);
+    return out;
+}
+
+TEST(PdfExport, SampleScriptWhereAViewerSeesIt) {
+    temp_folder dir;
+    auto pdf = export_to(dir, "sample.pdf", from_payload(sample_payload(R"({"includeTitlePage":true})")));
+    EXPECT_EQ(pdf.report.pages, 2);
+    EXPECT_TRUE(pdf.report.warnings.empty());
+    EXPECT_EQ(poppler::info(pdf.path, "Pages"), "2");
+    EXPECT_EQ(poppler::info(pdf.path, "Page size"), "595.276 x 841.89 pts (A4)");
+    EXPECT_EQ(poppler::info(pdf.path, "Title"), "Untitled Project");
+    EXPECT_EQ(poppler::info(pdf.path, "Creator"), "ReelQuill");
+
+    auto words = poppler::words(pdf.path);
+    struct {
+        int page;
+        const char* word;  // the first word of a line
+        int occurrence;
+        const char* x;
+        const char* y;     // baseline
+        double size;
+        double descender;
+    } cases[] = {
+        {1, "UNTITLED", 1, "2.53", "4.85", 24, courier_descender},  // "UNTITLED PROJECT", 16 characters of 0.2 in
+        {1, "Written", 1, "3.63", "5.85", 12, courier_descender},
+        {1, "Unknown", 1, "3.43", "6.04", 12, courier_descender},
+        {2, "INT.", 1, "1.50", "1.16", 12, courier_descender},
+        {2, "Sunlight", 1, "1.50", "1.48", 12, courier_descender},
+        {2, "pours", 1, "1.50", "1.64", 12, courier_descender},
+        {2, "JOHN", 2, "3.50", "1.96", 12, courier_descender},  // the first is in the action
+        {2, "(sighs)", 1, "3.00", "2.28", 12, courier_descender},
+        {2, "Another", 1, "2.50", "2.60", 12, courier_descender},
+        {1, "Created", 1, "3.22", "11.19", 10, courier_descender},
+        {2, "Created", 1, "3.22", "11.19", 10, courier_descender},
+    };
+    for (const auto& c : cases) {
+        auto* w = find(words, c.page, c.word, c.occurrence);
+        if (!w) continue;
+        EXPECT_EQ(hundredths(w->x_min / 72), c.x) << c.word;
+        EXPECT_EQ(hundredths((w->y_max - c.descender * c.size) / 72), c.y) << c.word;
+    }
+    EXPECT_EQ(poppler::run("pdftotext -f 2 -l 2 -layout " + poppler::quote(pdf.path) + " - | grep -c exhausted"), "1\n");
+}
+
+TEST(PdfExport, StandardFontsAreNotEmbeddedAndOtherTextUsesAnEmbeddedSubset) {
+    temp_folder dir;
+    auto plain = export_to(dir, "plain.pdf",
+                           from_payload(sample_payload(R"({"includeCharacters":true})",
+                                                       R"(,"characters":[{"name":"John","description":"Tired."}])")));
+    std::vector<std::string> names;
+    for (const auto& f : poppler::fonts(plain.path)) {
+        names.push_back(f.name);
+        EXPECT_FALSE(f.embedded) << f.name;
+        EXPECT_EQ(f.type, "Type 1") << f.name;
+        EXPECT_EQ(f.encoding, "WinAnsi") << f.name;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Courier", "Courier-Bold", "Courier-Oblique", "Helvetica", "Helvetica-Bold"}));
+
+    // Text beyond WinAnsi shows and copies: the rupee sign, Latin beyond Latin-1, Greek, Cyrillic.
+    const std::string dialogue = "It costs ₹500, Łódź, αβγ, Жук — café.";
+    const std::string description = "Ωmega ₹ Ärger ő";
+    auto unicode = export_to(
+        dir, "unicode.pdf",
+        from_payload(R"({"document":{"type":"doc","content":[{"type":"dialogue","content":[{"type":"text","text":")" +
+                     dialogue + R"("}]}]},"options":{"includeCharacters":true},"characters":[{"name":"Ana","description":")" +
+                     description + R"("}]})"));
+    int fallbacks = 0;
+    for (const auto& f : poppler::fonts(unicode.path)) {
+        if (f.name.find('+') == std::string::npos) {
+            EXPECT_FALSE(f.embedded) << f.name;
+            continue;
+        }
+        ++fallbacks;
+        EXPECT_TRUE(f.embedded && f.subset && f.unicode) << f.name;
+        EXPECT_EQ(f.type, "CID TrueType") << f.name;
+    }
+    EXPECT_EQ(fallbacks, 2);  // the monospace face for the script, the sans face for the list
+    const std::string text = poppler::run("pdftotext " + poppler::quote(unicode.path) + " -");
+    EXPECT_NE(text.find(dialogue.substr(0, dialogue.find(", Ж"))), std::string::npos) << text;
+    EXPECT_NE(text.find("Жук —"), std::string::npos) << text;
+    EXPECT_NE(text.find(description), std::string::npos) << text;
+
+    // The fallback is scaled to Courier's width: the run after it starts where 0.6 em per character puts it.
+    auto words = poppler::words(unicode.path);
+    auto* price = find(words, 1, "₹500,");
+    ASSERT_TRUE(price);
+    EXPECT_NEAR(price->x_min, 2.5 * 72 + 9 * 7.2, 0.01);
+    EXPECT_NEAR(price->x_max, 2.5 * 72 + 14 * 7.2, 0.01);
+}
+
+TEST(PdfExport, PicturesOfEveryKindShowAsDrawn) {
+    using fixtures::png_kind;
+    struct colour {
+        int r, g, b;
+    };
+    const colour red{255, 0, 0}, blue{0, 0, 255}, black{0, 0, 0}, white{255, 255, 255}, half_blue{128, 128, 255};
+    struct {
+        const char* name;
+        std::string bytes;
+        colour a, b;
+    } cases[] = {
+        {"png gray 1", fixtures::make_png({"", PNG_COLOR_TYPE_GRAY, 1, false, false}), black, white},
+        {"png gray 2", fixtures::make_png({"", PNG_COLOR_TYPE_GRAY, 2, false, false}), black, white},
+        {"png gray 4", fixtures::make_png({"", PNG_COLOR_TYPE_GRAY, 4, false, false}), black, white},
+        {"png gray 8", fixtures::make_png({"", PNG_COLOR_TYPE_GRAY, 8, false, false}), black, white},
+        {"png gray 16", fixtures::make_png({"", PNG_COLOR_TYPE_GRAY, 16, false, false}), black, white},
+        {"png gray tRNS", fixtures::make_png({"", PNG_COLOR_TYPE_GRAY, 8, false, true}), white, white},
+        {"png gray alpha 8", fixtures::make_png({"", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false, 0}), black, white},
+        {"png gray alpha 16", fixtures::make_png({"", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, false, 0}), black, white},
+        {"png rgb 8", fixtures::make_png({"", PNG_COLOR_TYPE_RGB, 8, false, false}), red, blue},
+        {"png rgb 16", fixtures::make_png({"", PNG_COLOR_TYPE_RGB, 16, false, false}), red, blue},
+        {"png rgb interlaced", fixtures::make_png({"", PNG_COLOR_TYPE_RGB, 8, true, false}), red, blue},
+        {"png rgb tRNS", fixtures::make_png({"", PNG_COLOR_TYPE_RGB, 8, false, true}), red, white},
+        {"png palette 1", fixtures::make_png({"", PNG_COLOR_TYPE_PALETTE, 1, false, false}), red, blue},
+        {"png palette 2", fixtures::make_png({"", PNG_COLOR_TYPE_PALETTE, 2, false, false}), red, blue},
+        {"png palette 4 interlaced", fixtures::make_png({"", PNG_COLOR_TYPE_PALETTE, 4, true, false}), red, blue},
+        {"png palette 8", fixtures::make_png({"", PNG_COLOR_TYPE_PALETTE, 8, false, false}), red, blue},
+        {"png palette tRNS", fixtures::make_png({"", PNG_COLOR_TYPE_PALETTE, 8, false, true}), red, white},
+        {"png rgba 8", fixtures::make_png({"", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, 0}), red, white},
+        {"png rgba half", fixtures::make_png({"", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, 128}), red, half_blue},
+        {"png rgba 16", fixtures::make_png({"", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false, 0}), red, white},
+        {"jpeg gray", fixtures::make_jpeg(1), black, white},
+        {"jpeg rgb", fixtures::make_jpeg(3), red, blue},
+        {"jpeg progressive", fixtures::make_jpeg(3, true), red, blue},
+        {"jpeg adobe cmyk", fixtures::make_jpeg(4), black, white},
+        {"webp", fixtures::make_webp(false), red, blue},
+        {"webp alpha", fixtures::make_webp(true), red, white},
+    };
+    temp_folder dir;
+    constexpr int dpi = 36;
+    for (const auto& c : cases) {
+        export_request request;
+        request.options = {.script = false, .characters = true};
+        const std::string url = fixtures::data_url(c.bytes);
+        request.characters = {{"Pictured", std::string_view(url), ""}};
+        auto pdf = export_to(dir, "picture.pdf", std::move(request));
+        EXPECT_TRUE(pdf.report.warnings.empty()) << c.name << ": " << pdf.report.warnings.front();
+        auto page = poppler::render(pdf.path, 2, dpi, dir.file("page"));
+        ASSERT_GT(page.width, 0) << c.name;
+        // The picture fills the 1.5 in square at (1, 1.7): sample the middle of each quadrant.
+        struct {
+            double x, y;
+            colour expected;
+        } samples[] = {{1.375, 2.075, c.a}, {2.125, 2.075, c.b}, {1.375, 2.825, c.b}, {2.125, 2.825, c.a}};
+        for (const auto& s : samples) {
+            auto got = page.at(s.x, s.y, dpi);
+            EXPECT_NEAR(got.r, s.expected.r, 40) << c.name << " at " << s.x << "," << s.y;
+            EXPECT_NEAR(got.g, s.expected.g, 40) << c.name << " at " << s.x << "," << s.y;
+            EXPECT_NEAR(got.b, s.expected.b, 40) << c.name << " at " << s.x << "," << s.y;
+        }
+        // Nothing outside the square: the page is white just beyond its corners.
+        auto outside = page.at(2.55, 3.25, dpi);
+        EXPECT_EQ(outside.r + outside.g + outside.b, 765) << c.name;
+    }
+}
+
+TEST(PdfExport, PicturesThatCannotBeDrawnAreLeftOutWithAWarning) {
+    const std::string png = fixtures::make_png({"", PNG_COLOR_TYPE_RGB, 8, false, false});
+    temp_folder dir;
+    auto pdf = export_to(dir, "broken.pdf", from_payload(R"({"options":{"includeScript":false,"includeProps":true},"props":[
+        {"name":"Cup","photoDataUrl":"data:image/png;base64,%%%","description":"Blue."},
+        {"name":"Hat","photoDataUrl":"data:text/plain;base64,aGVsbG8=","description":"Red."},
+        {"name":"Cut","photoDataUrl":")" + fixtures::data_url(png.substr(0, png.size() / 2)) + R"(","description":"Half."},
+        {"name":"Fine","photoDataUrl":")" + fixtures::data_url(png) + R"(","description":"Whole."}]})"));
+    EXPECT_EQ(pdf.report.warnings,
+              (std::vector<std::string>{"Failed to add image: the data URL's Base64 text is damaged",
+                                        "Failed to add image: not a JPEG, PNG or WebP picture",
+                                        "Failed to add image: truncated PNG picture"}));
+    auto words = poppler::words(pdf.path);
+    for (const char* name : {"Cup", "Hat", "Cut"}) {
+        auto* label = find(words, 2, name);
+        auto* below = find(words, 2, name == std::string("Cup") ? "Blue." : name == std::string("Hat") ? "Red." : "Half.");
+        ASSERT_TRUE(label && below);
+        EXPECT_EQ(hundredths((below->y_max - label->y_max) / 72), "0.20") << name;  // no room kept for the picture
+    }
+    auto* fine = find(words, 2, "Fine");
+    auto* whole = find(words, 2, "Whole.");
+    ASSERT_TRUE(fine && whole);
+    EXPECT_EQ(hundredths((whole->y_max - fine->y_max) / 72), "1.80");
+    EXPECT_EQ(hundredths((fine->y_max - helvetica_descender * 12) / 72), "4.20");  // 1.5 + 3 entries of 0.9
+}
+
+TEST(PdfExport, UntitledProjectsAndEmptyExports) {
+    temp_folder dir;
+    auto pdf = export_to(dir, "empty.pdf", from_payload(R"({"title":"","options":{"includeScript":false}})"));
+    EXPECT_EQ(poppler::info(pdf.path, "Title"), "Untitled");
+    EXPECT_EQ(poppler::info(pdf.path, "Pages"), "1");
+    auto words = poppler::words(pdf.path);
+    ASSERT_EQ(words.size(), 3u);  // the footer alone
+    EXPECT_EQ(words[0].text, "Created");
+}
+
+}  // namespace

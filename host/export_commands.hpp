@@ -1,0 +1,16 @@
+#pragma once
+// PDF and plain-text export: the page sends the export payload once (see export_payload.hpp) and
+// the host lays out, writes and saves the file off the main thread.
+
+#include "ipc_router.hpp"
+#include "platform.hpp"
+
+namespace rq {
+
+// export_pdf?path=P   body: the export payload  -> {"pages": n, "warnings": [text]} once the file is
+//                                                 replaced; warnings are the pictures left out
+// export_txt?path=P   body: the export payload  -> null once the file is replaced
+// A payload that cannot be read is answered with 400 and its exact fault; a failed write with 500.
+void register_export_commands(ipc_router& router, platform& os);
+
+}  // namespace rq

@@ -1,0 +1,107 @@
+// The screenplay editor: loads `initialContent`, reports every change, and follows the store and the settings.
+import type { Editor, JSONContent } from '@tiptap/core';
+import { EditorContent, useEditor } from '@tiptap/react';
+import { useEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent } from 'react';
+import { useProjectStore } from '../state/appStore';
+import type { ProjectState } from '../state/store';
+import { changeFormatEvent } from '../shell/FormatSelect';
+import { EditorContextMenu } from './contextMenu/EditorContextMenu';
+import { hiddenMenu, placeContextMenu, type MenuState } from './contextMenu/menuPlacement';
+import { documentText } from './document/elementText';
+import { loadScript } from './document/loadDocument';
+import { toScriptDocument, toStoredJson, type ScriptDocument } from './document/storedJson';
+import { replaceDocument, storedMatchesDocument } from './document/sync';
+import { editorFontSize, spellcheckOn } from './editorSettings';
+import { scriptExtensions, scriptSchema } from './extensions';
+import { formatAt } from './formatAt';
+import { applyElementType } from './screenplayShortcuts/applyElementType';
+import './ScriptEditor.css';
+
+export interface ScriptEditorProps {
+  // The project's `scriptContent`: a stored document, markup, or null for the sample.
+  initialContent: unknown;
+  onUpdate(document: ScriptDocument, text: string): void;
+  onFormatChange(type: string): void;
+}
+
+const selectFontSize = (state: ProjectState) => editorFontSize(state.globalSettings);
+const selectSpellcheck = (state: ProjectState) => spellcheckOn(state.globalSettings);
+
+export function ScriptEditor({ initialContent, onUpdate, onFormatChange }: ScriptEditorProps) {
+  const fontSize = useProjectStore(selectFontSize);
+  const spellcheck = useProjectStore(selectSpellcheck);
+  const [menu, setMenu] = useState<MenuState>(hiddenMenu);
+  const [loaded] = useState(() => ({
+    value: initialContent,
+    extensions: scriptExtensions(),
+    content: toStoredJson(loadScript(scriptSchema, initialContent)),
+  }));
+  const lastReported = useRef<ScriptDocument | null>(null);
+  const lastFormat = useRef<string | null>(null);
+
+  const report = (editor: Editor) => {
+    const document = toScriptDocument(editor.state.doc);
+    lastReported.current = document;
+    onUpdate(document, documentText(document));
+  };
+  const reportFormat = (editor: Editor) => {
+    const type = formatAt(editor.state.selection);
+    if (type === lastFormat.current) return;
+    lastFormat.current = type;
+    onFormatChange(type);
+  };
+
+  // A new props object only when the setting changes, so the editor is updated in place, never recreated.
+  const editorProps = useMemo(() => ({ attributes: { spellcheck: String(spellcheck) } }), [spellcheck]);
+
+  const editor = useEditor({
+    extensions: loaded.extensions,
+    content: loaded.content as unknown as JSONContent,
+    editorProps,
+    onCreate: ({ editor }) => {
+      report(editor);
+      reportFormat(editor);
+    },
+    onUpdate: ({ editor }) => report(editor),
+    onTransaction: ({ editor, transaction }) => {
+      if (transaction.docChanged || transaction.selectionSet) reportFormat(editor);
+    },
+  });
+
+  useEffect(() => {
+    if (!editor || editor.isDestroyed) return;
+    if (initialContent === lastReported.current) return;
+    // Before the first report the store still holds what the editor was built from.
+    if (lastReported.current === null && initialContent === loaded.value) return;
+    if (storedMatchesDocument(initialContent, editor.state.doc)) return;
+    replaceDocument(editor.view, loadScript(editor.schema, initialContent));
+  }, [editor, initialContent, loaded]);
+
+  useEffect(() => {
+    if (!editor) return;
+    const changeFormat = (event: Event) => applyElementType(editor, (event as CustomEvent<unknown>).detail);
+    window.addEventListener(changeFormatEvent, changeFormat);
+    return () => window.removeEventListener(changeFormatEvent, changeFormat);
+  }, [editor]);
+
+  useEffect(() => {
+    const close = () => setMenu((current) => (current.visible ? hiddenMenu : current));
+    window.addEventListener('click', close);
+    return () => window.removeEventListener('click', close);
+  }, []);
+
+  const openMenu = (event: MouseEvent) => {
+    event.preventDefault();
+    setMenu(placeContextMenu(event.clientX, event.clientY, window.innerWidth, window.innerHeight));
+  };
+
+  const style = { '--script-font-size': `${fontSize}px` } as CSSProperties;
+  return (
+    <div className="script-editor" style={style} onContextMenu={openMenu}>
+      <EditorContent editor={editor} />
+      {menu.visible && editor && (
+        <EditorContextMenu editor={editor} x={menu.x} y={menu.y} onClose={() => setMenu(hiddenMenu)} />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,137 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import { scriptSchema } from '../extensions';
+import { action, bold, br, character, dialogue, doc, italic, link, mention, p, strike, ul, li, underline } from '../testing/builder';
+import { elementText } from './elementText';
+import { loadScript } from './loadDocument';
+import { toStoredJson, type StoredMark, type StoredNode } from './storedJson';
+
+const load = (content: unknown) => toStoredJson(loadScript(scriptSchema, content));
+const text = (value: string, marks?: StoredMark[]): StoredNode => (marks ? { type: 'text', text: value, marks } : { type: 'text', text: value });
+
+afterEach(() => vi.restoreAllMocks());
+
+describe('stored JSON form', () => {
+  test('a document of every kind of node loads and is stored unchanged, key order included', () => {
+    const stored = {
+      type: 'doc',
+      content: [
+        { type: 'sceneHeading', content: [text('INT. KITCHEN - DAY')] },
+        { type: 'action' },
+        { type: 'dialogue', content: [
+          text('Hi '),
+          { type: 'mention', attrs: { id: 'JOHN', label: 'JOHN', mentionSuggestionChar: '@' } },
+          { type: 'hardBreak' },
+          { type: 'text', marks: [{ type: 'link', attrs: { href: 'https://example.com', target: '_blank', rel: 'noopener noreferrer nofollow', class: null, title: null } }, { type: 'bold' }], text: 'site' },
+        ] },
+        { type: 'heading', attrs: { level: 2 }, content: [text('Notes')] },
+        { type: 'orderedList', attrs: { start: 3, type: null }, content: [{ type: 'listItem', content: [{ type: 'paragraph', content: [text('one')] }] }] },
+        { type: 'bulletList', content: [{ type: 'listItem', content: [{ type: 'paragraph' }] }] },
+        { type: 'blockquote', content: [{ type: 'character', content: [text('ANNA')] }] },
+        { type: 'codeBlock', attrs: { language: null }, content: [text('a\nb')] },
+        { type: 'horizontalRule' },
+        { type: 'paragraph' },
+      ],
+    };
+    expect(JSON.stringify(load(stored))).toBe(JSON.stringify(stored));
+  });
+
+  test('marks are stored in the order link, bold, code, italic, strike, underline, whatever order they were made in', () => {
+    const built = doc(dialogue(underline(strike(italic(bold(link('https://a.b')('words')))))));
+    expect(toStoredJson(built).content![0]!.content![0]!.marks!.map((mark) => mark.type))
+      .toEqual(['link', 'bold', 'italic', 'strike', 'underline']);
+    const shuffled = { type: 'doc', content: [{ type: 'action', content: [text('x', [{ type: 'underline' }, { type: 'bold' }])] }] };
+    expect(load(shuffled).content![0]!.content![0]!.marks).toEqual([{ type: 'bold' }, { type: 'underline' }]);
+  });
+
+  test('attributes are written out in full, nulls included, in their declared order', () => {
+    const stored = load({
+      type: 'doc',
+      content: [
+        { type: 'heading', content: [text('H')] },
+        { type: 'orderedList', content: [{ type: 'listItem', content: [{ type: 'paragraph' }] }] },
+        { type: 'codeBlock' },
+        { type: 'paragraph', content: [{ type: 'mention' }, text('l', [{ type: 'link', attrs: { href: 'https://x.y' } }])] },
+      ],
+    });
+    const [heading, list, codeBlock, paragraph] = stored.content!;
+    expect(JSON.stringify(heading!.attrs)).toBe('{"level":1}');
+    expect(JSON.stringify(list!.attrs)).toBe('{"start":1,"type":null}');
+    expect(JSON.stringify(codeBlock!.attrs)).toBe('{"language":null}');
+    expect(JSON.stringify(paragraph!.content![0]!.attrs)).toBe('{"id":null,"label":null,"mentionSuggestionChar":"@"}');
+    expect(JSON.stringify(paragraph!.content![1]!.marks![0]!.attrs))
+      .toBe('{"href":"https://x.y","target":"_blank","rel":"noopener noreferrer nofollow","class":null,"title":null}');
+  });
+
+  test('types without attributes carry no "attrs", empty blocks no "content", plain runs no "marks"', () => {
+    expect(load({ type: 'doc', content: [{ type: 'action', attrs: { level: 2, color: 'red' } }, { type: 'paragraph', content: [] }] }))
+      .toEqual({ type: 'doc', content: [{ type: 'action' }, { type: 'paragraph' }] });
+  });
+
+  test('neighbouring runs with the same marks are stored as one run', () => {
+    const stored = load({
+      type: 'doc',
+      content: [{ type: 'dialogue', content: [text('Ano', [{ type: 'bold' }]), text('ther', [{ type: 'bold' }]), text(' day')] }],
+    });
+    expect(stored.content![0]!.content).toEqual([text('Another', [{ type: 'bold' }]), text(' day')]);
+  });
+
+  test('the stored form is frozen, so a reader cannot change the document the editor reported', () => {
+    const stored = load({ type: 'doc', content: [{ type: 'action', content: [text('x')] }] });
+    expect(Object.isFrozen(stored) && Object.isFrozen(stored.content) && Object.isFrozen(stored.content![0])).toBe(true);
+  });
+});
+
+describe('loading', () => {
+  const sample = [
+    ['sceneHeading', 'INT. KITCHEN - DAY'],
+    ['action', 'Sunlight streams through the window. JOHN (30s) pours a cup of coffee. He looks exhausted.'],
+    ['character', 'JOHN'],
+    ['parenthetical', '(sighs)'],
+    ['dialogue', 'Another long day.'],
+  ].map(([type, words]) => ({ type, content: [text(words!)] }));
+
+  test.each([null, undefined, ''])('%j loads the five sample elements', (content) => {
+    expect(load(content)).toEqual({ type: 'doc', content: sample });
+  });
+
+  test.each<[string, string, StoredNode[]]>([
+    ['a div of exactly the class is the element', '<div class="character">JOHN</div>', [{ type: 'character', content: [text('JOHN')] }]],
+    ['a div with a further class is a paragraph', '<div class="character extra">JOHN</div>', [{ type: 'paragraph', content: [text('JOHN')] }]],
+    ['white space between elements is ignored', '\n  <div class="action">A</div>\n  <div class="dialogue">B</div>\n',
+      [{ type: 'action', content: [text('A')] }, { type: 'dialogue', content: [text('B')] }]],
+    ['text inside an element is kept as written', '<div class="action">  two  spaces </div>', [{ type: 'action', content: [text('  two  spaces ')] }]],
+    ['a mention span', '<div class="dialogue"><span data-type="mention" data-id="JOHN" data-label="JOHN">@JOHN</span> hi</div>',
+      [{ type: 'dialogue', content: [{ type: 'mention', attrs: { id: 'JOHN', label: 'JOHN', mentionSuggestionChar: '@' } }, text(' hi')] }]],
+    ['general markup', '<p>a<br>b</p><ul><li><p>c</p></li></ul><hr>',
+      [{ type: 'paragraph', content: [text('a'), { type: 'hardBreak' }, text('b')] },
+        { type: 'bulletList', content: [{ type: 'listItem', content: [{ type: 'paragraph', content: [text('c')] }] }] },
+        { type: 'horizontalRule' }]],
+  ])('markup: %s', (_name, markup, content) => {
+    expect(load(markup)).toEqual({ type: 'doc', content });
+  });
+
+  test.each<[string, unknown]>([
+    ['a type the schema lacks', { type: 'doc', content: [{ type: 'scene' }] }],
+    ['a list without its items', { type: 'doc', content: [{ type: 'bulletList' }] }],
+    ['an empty text run', { type: 'doc', content: [{ type: 'action', content: [text('')] }] }],
+    ['a root that is not a document', { type: 'paragraph' }],
+    ['something that is not a document at all', 42],
+  ])('%s: a console warning and an empty document', (_name, content) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    expect(load(content)).toEqual({ type: 'doc', content: [{ type: 'paragraph' }] });
+    expect(warn).toHaveBeenCalledOnce();
+  });
+});
+
+describe('elementText', () => {
+  test.each<[string, StoredNode, string]>([
+    ['an empty element', toStoredJson(action()), ''],
+    ['bold words inside a dialogue are the plain words', toStoredJson(dialogue('Another ', bold('long'), ' day.')), 'Another long day.'],
+    ['a mention gives its name, a line break a line break', toStoredJson(character('Hi ', mention('JOHN'), br(), 'there')), 'Hi JOHN\nthere'],
+    ['a mention stored without a label gives its id', { type: 'action', content: [{ type: 'mention', attrs: { id: 'ANNA', label: null } }] }, 'ANNA'],
+    ['a list has no text of its own', toStoredJson(ul(li(p('item')))), ''],
+  ])('%s', (_name, block, expected) => {
+    expect(elementText(block)).toBe(expected);
+  });
+});

@@ -1,0 +1,60 @@
+// The stored JSON form of the script: what `scriptContent` holds and the exporters read.
+import type { Node as PMNode } from '@tiptap/pm/model';
+
+export interface StoredMark {
+  readonly type: string;
+  readonly attrs?: Readonly<Record<string, unknown>>;
+}
+
+export interface StoredNode {
+  readonly type: string;
+  readonly attrs?: Readonly<Record<string, unknown>>;
+  readonly content?: readonly StoredNode[];
+  readonly marks?: readonly StoredMark[];
+  readonly text?: string;
+}
+
+export interface ScriptDocument extends StoredNode {
+  readonly type: 'doc';
+}
+
+// Nodes are immutable, so an unchanged block keeps its stored form between keystrokes instead of being rebuilt.
+const storedForms = new WeakMap<PMNode, StoredNode>();
+
+// Same keys in the same order as ProseMirror's own toJSON, frozen because every report shares them.
+export function toStoredJson(node: PMNode): StoredNode {
+  const cached = storedForms.get(node);
+  if (cached) return cached;
+  const json: {
+    type: string;
+    attrs?: Record<string, unknown>;
+    content?: StoredNode[];
+    marks?: StoredMark[];
+    text?: string;
+  } = { type: node.type.name };
+  if (Object.keys(node.attrs).length) json.attrs = Object.freeze({ ...node.attrs });
+  if (node.content.size) {
+    const content: StoredNode[] = [];
+    node.forEach((child) => content.push(toStoredJson(child)));
+    json.content = Object.freeze(content) as StoredNode[];
+  }
+  if (node.marks.length) {
+    json.marks = Object.freeze(
+      node.marks.map((mark) =>
+        Object.freeze(Object.keys(mark.attrs).length ? { type: mark.type.name, attrs: Object.freeze({ ...mark.attrs }) } : { type: mark.type.name }),
+      ),
+    ) as StoredMark[];
+  }
+  if (node.isText) json.text = node.text;
+  Object.freeze(json);
+  storedForms.set(node, json);
+  return json;
+}
+
+export function toScriptDocument(doc: PMNode): ScriptDocument {
+  return toStoredJson(doc) as ScriptDocument;
+}
+
+export function isStoredNode(value: unknown): value is StoredNode {
+  return typeof value === 'object' && value !== null && !Array.isArray(value) && typeof (value as StoredNode).type === 'string';
+}

@@ -1,0 +1,44 @@
+// The title page sheet above the script: title, author and contact, written straight into the metadata.
+import type { ChangeEvent } from 'react';
+import { useProjectStore } from '../../state/appStore';
+import type { ProjectState } from '../../state/store';
+import { spellcheckOn } from '../editorSettings';
+import './TitlePage.css';
+
+// An absent or non-text value shows as an empty control.
+const text = (value: unknown) => (typeof value === 'string' ? value : '');
+
+const selectTitle = (state: ProjectState) => text(state.projectData.metadata?.title);
+const selectAuthor = (state: ProjectState) => text(state.projectData.metadata?.author);
+const selectContact = (state: ProjectState) => text(state.projectData.metadata?.contact);
+const selectSpellcheck = (state: ProjectState) => spellcheckOn(state.globalSettings);
+const selectUpdateMetadata = (state: ProjectState) => state.updateMetadata;
+
+export const contactHint = 'Contact Info\nPhone / Email\nAddress';
+
+export function TitlePage() {
+  const title = useProjectStore(selectTitle);
+  const author = useProjectStore(selectAuthor);
+  const contact = useProjectStore(selectContact);
+  const spellcheck = useProjectStore(selectSpellcheck);
+  const updateMetadata = useProjectStore(selectUpdateMetadata);
+
+  const field = (key: 'title' | 'author' | 'contact') => (event: ChangeEvent<HTMLInputElement | HTMLTextAreaElement>) =>
+    updateMetadata({ [key]: event.target.value });
+
+  return (
+    <div className="title-page">
+      <div className="title-page-column">
+        <input className="title-page-title" aria-label="Title" placeholder="UNTITLED" spellCheck={spellcheck}
+          value={title} onChange={field('title')} />
+        <div className="title-page-byline">
+          <span className="title-page-label">Written by</span>
+          <input className="title-page-author" aria-label="Author" placeholder="Author Name" spellCheck={spellcheck}
+            value={author} onChange={field('author')} />
+        </div>
+      </div>
+      <textarea className="title-page-contact" aria-label="Contact" placeholder={contactHint} spellCheck={spellcheck}
+        value={contact} onChange={field('contact')} />
+    </div>
+  );
+}
