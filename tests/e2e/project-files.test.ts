@@ -1,0 +1,144 @@
+// Projects saved to and opened from .reelquill files in the real app, with the dialogs scripted.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
+import { type App, launchApp } from './harness/app';
+
+type TestWindow = { __reelquillTest: { store: { getState(): Record<string, any> } } };
+const state = (app: App) =>
+  app.execute(() => {
+    const s = (window as unknown as TestWindow).__reelquillTest.store.getState();
+    return { view: s.currentView, path: s.projectPath, dirty: s.isDirty, title: s.projectData?.metadata?.title, script: s.projectData?.scriptContent };
+  });
+
+// Python's zipfile: an archive reader independent of ours.
+function inspectArchive(path: string) {
+  const out = execFileSync('python3', ['-c', `
+import json, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+infos = z.infolist()
+text = z.read('project.json').decode('utf-8')
+print(json.dumps({"names": [i.filename for i in infos], "methods": [i.compress_type for i in infos],
+                  "comment": z.comment.decode(), "keys": list(json.loads(text).keys()), "compact": text == json.dumps(json.loads(text), separators=(",", ":"), ensure_ascii=False),
+                  "title": json.loads(text)["metadata"]["title"]}))`, path], { encoding: 'utf8' });
+  return JSON.parse(out);
+}
+
+let folder: string;
+beforeAll(() => {
+  folder = mkdtempSync(join(tmpdir(), 'reelquill-projects-'));
+});
+afterAll(() => rmSync(folder, { recursive: true, force: true }));
+
+describe('save, then reopen from the recent list', () => {
+  let app: App;
+  let path: string;
+  beforeAll(async () => {
+    path = join(folder, 'Night Train.reelquill');
+    app = await launchApp({ dialogs: { save: [path] } });
+  });
+  afterAll(() => app?.close());
+
+  test('New Project, a title, Ctrl+S: the scripted save dialog picks the file, written as a standard archive', async () => {
+    await app.clickOn('.home-card.new');
+    await app.sendKeys(await app.find('.dashboard-title'), ' — Draft');
+    await app.keyboard('ctrl+s');
+    await app.waitForLog('the saved message', (e) => e.kind === 'message');
+    expect(app.logOf('save_dialog')).toEqual([
+      { kind: 'save_dialog', filters: [{ name: 'ReelQuill Project', extensions: ['reelquill'] }], defaultPath: '' },
+    ]);
+    expect(app.logOf('message').map((e) => e.text)).toEqual(['Project saved successfully!']);
+    expect(await state(app)).toMatchObject({ path, dirty: false });
+    expect(await app.execute(() => document.querySelector('.toolbar-title')?.textContent)).toBe('Untitled Project — Draft');
+
+    const archive = inspectArchive(path);
+    expect(archive).toMatchObject({ names: ['project.json'], methods: [8], comment: '', compact: true, title: 'Untitled Project — Draft' });
+    expect(archive.keys).toEqual(['version', 'metadata', 'scriptContent', 'scenes', 'characters', 'locations', 'props',
+      'moodboard', 'checklists', 'budget', 'timeline', 'documents']);
+  });
+
+  test('the home screen lists it; a click reopens the file and drops unsaved edits', async () => {
+    await app.sendKeys(await app.find('.dashboard-title'), ' (unsaved)');
+    await app.clickOn('.sidebar-close');
+    const rows = await app.execute(() => [...document.querySelectorAll('.home-recent-row')].map((r) => [
+      r.querySelector('.home-recent-title')?.textContent, r.querySelector('.home-recent-path')?.textContent]));
+    expect(rows).toEqual([['Untitled Project — Draft', path]]);
+    await app.clickOn('.home-recent-row');
+    await app.waitFor('the dashboard', async () => (await state(app)).view === 'dashboard' || undefined);
+    expect(await state(app)).toMatchObject({ path, dirty: false, title: 'Untitled Project — Draft' });
+  });
+});
+
+test('a project named on the command line opens at start', async () => {
+  const path = join(folder, 'From Args.REELQUILL');
+  writeFileSync(path, JSON.stringify({ version: 2, metadata: { title: 'From the arguments' }, characters: [], extra: 1 }));
+  const app = await launchApp({ args: ['--flag', path] });
+  try {
+    await app.waitFor('the project', async () => (await state(app)).view === 'dashboard' || undefined);
+    expect(await state(app)).toMatchObject({ path, dirty: false, title: 'From the arguments' });
+  } finally {
+    await app.close();
+  }
+});
+
+describe('opening other files', () => {
+  let app: App;
+  const older = () => join(folder, 'older.reelquill');
+  const broken = () => join(folder, 'broken.reelquill');
+  beforeAll(async () => {
+    writeFileSync(older(), JSON.stringify({ title: 'Old', content: '<p class="action">From an older version.</p>' }));
+    writeFileSync(broken(), Buffer.from('PK\u0003\u0004 this is no archive'));
+    app = await launchApp({ dialogs: { open: [older(), broken()] } });
+    await app.clickOn('.home-card.new');
+    await app.sendKeys(await app.find('.dashboard-title'), ' kept');
+  });
+  afterAll(() => app?.close());
+  let logged: number;
+  beforeEach(() => {
+    logged = app.logOf('message').length;
+  });
+
+  test('an older plain-JSON file replaces only the script and takes the path', async () => {
+    await app.clickOn('[aria-label="Open Project"]');
+    await app.waitFor('the open', async () => (await state(app)).path === older() || undefined);
+    expect(await state(app)).toMatchObject({ title: 'Untitled Project kept', script: '<p class="action">From an older version.</p>', dirty: false });
+  });
+
+  test('a broken file shows "Failed to open file: " and changes nothing', async () => {
+    const before = await state(app);
+    await app.clickOn('[aria-label="Open Project"]');
+    const message = await app.waitForLog('the failure', (e) => e.kind === 'message' && app.logOf('message').length > logged);
+    expect(message.text).toMatch(/^Failed to open file: .*JSON/);
+    expect(await state(app)).toEqual(before);
+    expect(readFileSync(broken(), 'latin1')).toBe('PK\u0003\u0004 this is no archive');
+  });
+});
+
+test('closing with unsaved changes asks first; Cancel keeps the window, OK closes it', async () => {
+  const app = await launchApp({ dialogs: { confirm: [false, true] } });
+  try {
+    await app.clickOn('.home-card.new');
+    await app.sendKeys(await app.find('.dashboard-title'), '!');
+    await app.settle();
+    await app.clickOn('.window-button.close');
+    await app.waitForLog('the question', (e) => e.kind === 'confirm');
+    expect(await state(app)).toMatchObject({ dirty: true }); // still there
+    await app.clickOn('.window-button.close').catch(() => {}); // the window may go while the click is answered
+    await app.waitFor('the app to end', async () => {
+      try {
+        await app.execute(() => 1);
+        return undefined;
+      } catch {
+        return true;
+      }
+    });
+    expect(app.logOf('confirm').map((e) => [e.text, e.answer])).toEqual([
+      ['You have unsaved changes. Close ReelQuill and discard them?', false],
+      ['You have unsaved changes. Close ReelQuill and discard them?', true],
+    ]);
+  } finally {
+    await app.close();
+  }
+});
