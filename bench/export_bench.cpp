@@ -6,6 +6,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,9 +200,9 @@ std::string make_payload(size_t& picture_bytes) {
 
 // The child: what the host's export_pdf does with a payload it received.
 int run_export(const char* payload_path, const char* pdf_path) {
+    auto start = std::chrono::steady_clock::now();
     auto body = rq::read_file(payload_path);
     if (!body) return std::fprintf(stderr, "%s\n", body.error().c_str()), 1;
-    auto start = std::chrono::steady_clock::now();
     auto request = rq::core::parse_export_payload(std::move(body).value());
     if (!request) return std::fprintf(stderr, "%s\n", request.error().c_str()), 1;
     int pages = 0;
@@ -221,33 +222,51 @@ int run_export(const char* payload_path, const char* pdf_path) {
     return 0;
 }
 
+// Runs the exports from a small process, so that a child's peak memory (which counts what it
+// shared with its parent when it started) is its own.
+int drive(const std::string& folder, int runs, size_t picture_bytes, size_t payload_bytes, char** argv);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--export") == 0) return run_export(argv[2], argv[3]);
+    if (argc == 6 && std::strcmp(argv[1], "--drive") == 0)
+        return drive(argv[2], std::atoi(argv[3]), std::stoul(argv[4]), std::stoul(argv[5]), argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     auto folder = std::filesystem::temp_directory_path() / ("reelquill-export-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    const std::string payload_path = (folder / "payload.json").string(), pdf_path = (folder / "out.pdf").string();
     size_t picture_bytes = 0;
     std::fprintf(stderr, "making the payload...\n");
     const std::string payload = make_payload(picture_bytes);
-    if (auto put = rq::write_file_atomic(payload_path, payload); !put) return std::fprintf(stderr, "%s\n", put.error().c_str()), 1;
+    if (auto put = rq::write_file_atomic((folder / "payload.json").string(), payload); !put)
+        return std::fprintf(stderr, "%s\n", put.error().c_str()), 1;
+    const std::string runs_text = std::to_string(runs), pictures_text = std::to_string(picture_bytes),
+                      payload_text = std::to_string(payload.size());
+    ::execl("/proc/self/exe", argv[0], "--drive", folder.c_str(), runs_text.c_str(), pictures_text.c_str(),
+            payload_text.c_str(), nullptr);
+    return std::fprintf(stderr, "cannot start the benchmark's driver\n"), 1;
+}
 
+namespace {
+
+int drive(const std::string& folder, int runs, size_t picture_bytes, size_t payload_bytes, char** argv) {
+    const std::string payload_path = folder + "/payload.json", pdf_path = folder + "/out.pdf";
     std::vector<double> wall, inner, durable, mib;
     int pages = 0;
     for (int run = 0; run < runs; ++run) {
         int out[2];
         if (::pipe(out) != 0) return 1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const char* child_argv[] = {argv[0], "--export", payload_path.c_str(), pdf_path.c_str(), nullptr};
         auto start = std::chrono::steady_clock::now();
-        pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::execl("/proc/self/exe", argv[0], "--export", payload_path.c_str(), pdf_path.c_str(), nullptr);
-            _exit(127);
-        }
+        pid_t child = 0;
+        if (::posix_spawn(&child, "/proc/self/exe", &actions, nullptr, const_cast<char**>(child_argv), environ) != 0)
+            return std::fprintf(stderr, "cannot start the export\n"), 1;
+        posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         char line[128] = {};
         ssize_t got = ::read(out[0], line, sizeof line - 1);
@@ -261,7 +280,7 @@ int main(int argc, char** argv) {
         if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
             std::sscanf(line, "%d %zu %lf %lf", &pages, &warnings, &seconds, &committed) != 4 || warnings != 0)
             return std::fprintf(stderr, "the export failed\n"), 1;
-        inner.push_back(seconds);
+        inner.push_back(committed);
         durable.push_back(committed - seconds);
         mib.push_back(static_cast<double>(usage.ru_maxrss) / 1024.0);
     }
@@ -272,10 +291,10 @@ int main(int argc, char** argv) {
     const double seconds = median(wall), peak = median(mib);
     std::printf("PDF export, %d pages (120 of script, 30 with a 1500 px JPEG and a 1500 px PNG); "
                 "pictures %.1f MiB, payload %.1f MiB, PDF %.1f MiB; median of %d runs\n",
-                pages, picture_bytes / 1048576.0, payload.size() / 1048576.0,
+                pages, picture_bytes / 1048576.0, payload_bytes / 1048576.0,
                 std::filesystem::file_size(pdf_path) / 1048576.0, runs);
-    std::printf("  ReelQuill: %.2f s in all (process start, read, parse, lay out, write %.2f s; flushing the file to "
-                "disk %.2f s), %.0f MiB peak\n",
+    std::printf("  ReelQuill: %.2f s with the process start; read, parse, lay out and write %.2f s, of which "
+                "flushing the file to disk %.2f s; %.0f MiB peak\n",
                 seconds, median(inner), median(durable), peak);
     std::printf("  jsPDF:     %.1f s, %.0f MiB (anchor)\n", anchor_seconds, anchor_mib);
     std::printf("  %.0fx faster, %.1f%% of the memory (target: 20x faster, 10%%)\n", anchor_seconds / seconds,
@@ -283,3 +302,5 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(folder);
     return 0;
 }
+
+}  // namespace

@@ -1,7 +1,9 @@
 // Test builds only: a handle for end-to-end tests on the store, and a way to make drawing fail.
 // The release build compiles this away.
 import { useSyncExternalStore } from 'react';
+import * as host from '../host/client';
 import { projectStore } from '../state/appStore';
+import { projectCommands } from '../state/projectCommands';
 
 const enabled = import.meta.env.VITE_REELQUILL_TEST_HOOKS === '1';
 
@@ -12,6 +14,8 @@ if (enabled) {
   Object.assign(window, {
     __reelquillTest: {
       store: projectStore,
+      commands: projectCommands,
+      host,
       breakRendering() {
         faultRequested = true;
         listeners.forEach((notify) => notify());
