@@ -7,8 +7,9 @@ import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest'
 import { type App, launchApp } from './harness/app';
 
 type TestWindow = { __reelquillTest: { store: { getState(): Record<string, any> } } };
+type StoreView = { view: string; path: string | null; dirty: boolean; title: unknown; script: unknown };
 const state = (app: App) =>
-  app.execute(() => {
+  app.execute<StoreView>(() => {
     const s = (window as unknown as TestWindow).__reelquillTest.store.getState();
     return { view: s.currentView, path: s.projectPath, dirty: s.isDirty, title: s.projectData?.metadata?.title, script: s.projectData?.scriptContent };
   });
@@ -62,7 +63,7 @@ describe('save, then reopen from the recent list', () => {
   test('the home screen lists it; a click reopens the file and drops unsaved edits', async () => {
     await app.sendKeys(await app.find('.dashboard-title'), ' (unsaved)');
     await app.clickOn('.sidebar-close');
-    const rows = await app.execute(() => [...document.querySelectorAll('.home-recent-row')].map((r) => [
+    const rows = await app.execute<unknown[]>(() => [...document.querySelectorAll('.home-recent-row')].map((r) => [
       r.querySelector('.home-recent-title')?.textContent, r.querySelector('.home-recent-path')?.textContent]));
     expect(rows).toEqual([['Untitled Project — Draft', path]]);
     await app.clickOn('.home-recent-row');
@@ -110,7 +111,7 @@ describe('opening other files', () => {
     const before = await state(app);
     await app.clickOn('[aria-label="Open Project"]');
     const message = await app.waitForLog('the failure', (e) => e.kind === 'message' && app.logOf('message').length > logged);
-    expect(message.text).toMatch(/^Failed to open file: .*JSON/);
+    expect((message as { text: string }).text).toMatch(/^Failed to open file: .*JSON/);
     expect(await state(app)).toEqual(before);
     expect(readFileSync(broken(), 'latin1')).toBe('PK\u0003\u0004 this is no archive');
   });

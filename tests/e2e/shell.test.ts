@@ -7,15 +7,16 @@ import { type App, launchApp } from './harness/app';
 
 const views = ['dashboard', 'script', 'characters', 'locations', 'props', 'moodboard', 'checklists', 'budget', 'timeline', 'documents'];
 
+type StoreView = { view: string; dirty: boolean; settings: Record<string, unknown> };
 const state = (app: App) =>
-  app.execute(() => {
+  app.execute<StoreView>(() => {
     const store = (window as unknown as { __reelquillTest: { store: { getState(): Record<string, unknown> } } }).__reelquillTest.store;
     const s = store.getState() as { currentView: string; isDirty: boolean; globalSettings: Record<string, unknown> };
     return { view: s.currentView, dirty: s.isDirty, settings: s.globalSettings };
   });
-const present = (app: App, css: string) => app.execute((c: string) => document.querySelector(c) !== null, css);
-const toolbarTitle = (app: App) => app.execute(() => document.querySelector('.toolbar-title')?.textContent);
-const theme = (app: App) => app.execute(() => document.documentElement.getAttribute('data-theme'));
+const present = (app: App, css: string) => app.execute<boolean>((c: string) => document.querySelector(c) !== null, css);
+const toolbarTitle = (app: App) => app.execute<string | undefined>(() => document.querySelector('.toolbar-title')?.textContent);
+const theme = (app: App) => app.execute<string | null>(() => document.documentElement.getAttribute('data-theme'));
 
 describe('a project in the window', () => {
   let app: App;
@@ -29,7 +30,7 @@ describe('a project in the window', () => {
   test('every sidebar item shows its view and marks itself active; Close Project returns home', async () => {
     for (const id of views) {
       await app.clickOn(`.sidebar-item[data-view="${id}"]`);
-      const shown = await app.execute((v: string) => ({
+      const shown = await app.execute<{ active: (string | undefined)[]; formatSelect: boolean; view: string }>((v: string) => ({
         active: [...document.querySelectorAll('.sidebar-item.active')].map((e) => (e as HTMLElement).dataset.view),
         formatSelect: document.querySelector('.format-select') !== null,
         view: v,
@@ -119,7 +120,7 @@ test('settings survive a restart and the stored theme applies at start', async (
       expect(await theme(second)).toBe('dark');
       expect((await state(second)).settings).toEqual({ autoSave: 5, fontSize: 20, theme: 'dark', spellcheck: true, currency: '€' });
       await second.clickOn('[aria-label="Global Settings"]');
-      const shown = await second.execute(() => [
+      const shown = await second.execute<unknown[]>(() => [
         (document.querySelector('[aria-label="Theme"]') as HTMLSelectElement).value,
         document.querySelector('.settings-slider-value')?.textContent,
       ]);
@@ -137,7 +138,7 @@ test('a failure while drawing replaces the window with the error page', async ()
   try {
     await app.execute(() => (window as unknown as { __reelquillTest: { breakRendering(): void } }).__reelquillTest.breakRendering());
     const page = await app.waitFor('the error page', () =>
-      app.execute(() => {
+      app.execute<{ heading: string; details: string; titleBar: boolean } | undefined>(() => {
         const heading = document.querySelector('.error-page h2')?.textContent;
         return heading ? { heading, details: document.querySelector('.error-page details')?.textContent ?? '', titleBar: document.querySelector('.title-bar') !== null } : undefined;
       }),

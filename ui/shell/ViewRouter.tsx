@@ -1,8 +1,13 @@
 import type { ReactNode } from 'react';
 import { ScriptView } from '../editor/ScriptView';
+import { BudgetView } from '../modules/budget/BudgetView';
 import { CharactersView } from '../modules/characters/CharactersView';
+import { ChecklistsView } from '../modules/checklists/ChecklistsView';
+import { DocumentsView } from '../modules/documents/DocumentsView';
 import { LocationsView } from '../modules/locations/LocationsView';
+import { MoodBoardView } from '../modules/moodboard/MoodBoardView';
 import { PropsView } from '../modules/props/PropsView';
+import { TimelineView } from '../modules/timeline/TimelineView';
 import { useProjectStore } from '../state/appStore';
 import type { ProjectViewId } from '../state/types';
 import { Dashboard } from './Dashboard';
@@ -14,17 +19,12 @@ const views: Record<ProjectViewId, () => ReactNode> = {
   characters: () => <CharactersView />,
   locations: () => <LocationsView />,
   props: () => <PropsView />,
-  moodboard: () => <ViewPlaceholder id="moodboard" />,
-  checklists: () => <ViewPlaceholder id="checklists" />,
-  budget: () => <ViewPlaceholder id="budget" />,
-  timeline: () => <ViewPlaceholder id="timeline" />,
-  documents: () => <ViewPlaceholder id="documents" />,
+  moodboard: () => <MoodBoardView />,
+  checklists: () => <ChecklistsView />,
+  budget: () => <BudgetView />,
+  timeline: () => <TimelineView />,
+  documents: () => <DocumentsView />,
 };
-
-// Stands in for a view that is not built yet.
-function ViewPlaceholder({ id }: { id: ProjectViewId }) {
-  return <div className="view-placeholder" data-view={id} />;
-}
 
 export function ViewRouter() {
   const currentView = useProjectStore((s) => s.currentView);

@@ -14,6 +14,8 @@ interface CollectionPageProps {
   emptyHeading: string;
   emptyText: string;
   emptyHeight?: number;
+  // Shown under the header whether or not the collection is empty.
+  above?: ReactNode;
   children: ReactNode;
 }
 
@@ -32,6 +34,7 @@ export function CollectionPage(props: CollectionPageProps) {
             {buttonLabel}
           </button>
         </header>
+        {props.above}
         {isEmpty ? (
           <div className="collection-page-empty" style={{ height: props.emptyHeight ?? 300 }}>
             <Icon size={48} />

@@ -3,7 +3,7 @@ import { memo, useCallback, useMemo, useState } from 'react';
 import { projectStore, useProjectStore } from '../../state/appStore';
 import type { ProjectState } from '../../state/store';
 import type { ProjectRecord } from '../../state/types';
-import { collectionOf, isRecord, textOf } from './collection';
+import { collectionOf, isRecord, rowKeys, textOf } from './collection';
 import { appendRecords, attachPicture, deleteRecord, updateRecord } from './collectionStore';
 import { DeleteBar, ListDetailLayout, ListRow } from './ListDetailLayout';
 import { PhotoBox, pictureOf, Thumbnail } from './Pictures';
@@ -62,17 +62,6 @@ function RecordDetail({ module, record, onChange, onPick, onDelete }: DetailProp
       <DeleteBar label={module.deleteLabel} onDelete={onDelete} />
     </>
   );
-}
-
-// Duplicate or missing ids from a file still give every row its own key.
-function rowKeys(collection: readonly unknown[]): string[] {
-  const seen = new Set<string>();
-  return collection.map((record, index) => {
-    const id = isRecord(record) && typeof record.id === 'string' ? record.id : `#${index}`;
-    const key = seen.has(id) ? `${id}#${index}` : id;
-    seen.add(key);
-    return key;
-  });
 }
 
 export function PictureRecordView({ module }: { module: PictureModule }) {

@@ -13,9 +13,13 @@ interface FieldProps<F> {
 }
 
 // A stored value outside the choices is offered as it stands, so showing it never changes it.
+export function offeredChoices(value: string, choices: readonly string[]): readonly string[] {
+  return choices.includes(value) ? choices : [value, ...choices];
+}
+
 function SelectField({ definition, record, onChange }: FieldProps<Extract<ShortField, { kind: 'select' }>>) {
   const value = textOf(record, definition.field);
-  const choices = definition.choices.includes(value) ? definition.choices : [value, ...definition.choices];
+  const choices = offeredChoices(value, definition.choices);
   return (
     <select className="dashboard-input detail-select" value={value} onChange={(e) => onChange(definition.field, e.target.value)}>
       {choices.map((choice) => <option key={choice} value={choice}>{choice}</option>)}

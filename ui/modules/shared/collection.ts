@@ -55,3 +55,14 @@ export function deleteById<T extends readonly unknown[]>(collection: T, id: unkn
   next.splice(index, 1);
   return next as unknown as T;
 }
+
+// Duplicate or missing ids from a file still give every row its own key.
+export function rowKeys(collection: readonly unknown[]): string[] {
+  const seen = new Set<string>();
+  return collection.map((record, index) => {
+    const id = isRecord(record) && typeof record.id === 'string' ? record.id : `#${index}`;
+    const key = seen.has(id) ? `${id}#${index}` : id;
+    seen.add(key);
+    return key;
+  });
+}

@@ -13,17 +13,24 @@ export function appendRecords(store: ProjectStore, key: CollectionKey, records: 
   write(store, key, [...collectionOf(store.getState().projectData, key), ...records]);
 }
 
-// An id that is not (or no longer) in the collection changes nothing and leaves the project clean.
-export function updateRecord(store: ProjectStore, key: CollectionKey, id: unknown, changes: Record<string, unknown>): void {
+// `change` returning the very list it was given means nothing changed: no write, no dirty mark.
+export function changeCollection(
+  store: ProjectStore,
+  key: CollectionKey,
+  change: (current: readonly ProjectRecord[]) => readonly unknown[],
+): void {
   const current = collectionOf(store.getState().projectData, key);
-  const next = updateById(current, id, changes);
+  const next = change(current);
   if (next !== current) write(store, key, next);
 }
 
+// An id that is not (or no longer) in the collection changes nothing and leaves the project clean.
+export function updateRecord(store: ProjectStore, key: CollectionKey, id: unknown, changes: Record<string, unknown>): void {
+  changeCollection(store, key, (current) => updateById(current, id, changes));
+}
+
 export function deleteRecord(store: ProjectStore, key: CollectionKey, id: unknown): void {
-  const current = collectionOf(store.getState().projectData, key);
-  const next = deleteById(current, id);
-  if (next !== current) write(store, key, next);
+  changeCollection(store, key, (current) => deleteById(current, id));
 }
 
 // Runs `work` and hands its result to `apply` only if the same project is still open when it completes.

@@ -1,0 +1,77 @@
+// Where pages break, from the measured boxes alone: pure arithmetic, no DOM.
+import type { PageGeometry } from './pageSettings';
+
+// One block that holds lines (a text block) or is one piece (a rule), as it lies without any page break.
+export interface BoxMetrics {
+  // From the bottom edge of the box before (or the top of page 1's text area) to this box's top edge.
+  gapBefore: number;
+  // From the box's top edge to its first line, and from its last line to its bottom edge.
+  padTop: number;
+  padBottom: number;
+  // Heights of its lines, top to bottom; a box that holds no lines is one line of its own height.
+  lines: readonly number[];
+}
+
+// Where the flow stands before a box: the bottom edge of the box before it, and the page holding that edge's line.
+export interface FlowPoint {
+  y: number;
+  page: number;
+}
+
+// Extra space put before `line` of box `box` so that the line starts at the top of the text area of `page`.
+export interface PageBreak {
+  box: number;
+  line: number;
+  height: number;
+  page: number;
+}
+
+export interface FlowResult {
+  // points[i - from] is the point before box i; the last one is the point after the last box.
+  points: FlowPoint[];
+  breaks: PageBreak[];
+  pageCount: number;
+}
+
+const tolerance = 0.01;
+
+// Hundredths of a pixel, so an unchanged break compares equal to the one already drawn.
+const round = (value: number) => Math.round(value * 100) / 100;
+
+export function startPoint(geometry: PageGeometry): FlowPoint {
+  return { y: geometry.textTop, page: 0 };
+}
+
+export function flowBoxes(
+  boxes: readonly BoxMetrics[],
+  geometry: PageGeometry,
+  from = 0,
+  start: FlowPoint = startPoint(geometry),
+): FlowResult {
+  const { stride, textTop, textBottom } = geometry;
+  const points: FlowPoint[] = [];
+  const breaks: PageBreak[] = [];
+  let { y, page } = start;
+  for (let index = from; index < boxes.length; index++) {
+    points.push({ y, page });
+    const box = boxes[index]!;
+    const boxTop = y + box.gapBefore;
+    let lineTop = boxTop + box.padTop;
+    box.lines.forEach((height, line) => {
+      // A line that is already first on its page stays, even when it is taller than the text area.
+      const anchor = line === 0 ? boxTop : lineTop;
+      if (lineTop + height > page * stride + textBottom + tolerance && anchor > page * stride + textTop + tolerance) {
+        let next = page + 1;
+        while (next * stride + textTop < anchor) next++;
+        const space = round(next * stride + textTop - anchor);
+        breaks.push({ box: index, line, height: space, page: next });
+        lineTop += space;
+        page = next;
+      }
+      lineTop += height;
+    });
+    y = lineTop + box.padBottom;
+  }
+  points.push({ y, page });
+  return { points, breaks, pageCount: page + 1 };
+}

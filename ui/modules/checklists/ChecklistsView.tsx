@@ -1,0 +1,110 @@
+// Named to-do lists for the production, each an ordered list of tasks to tick off.
+import { Check, Plus, SquareCheckBig, Trash2 } from 'lucide-react';
+import { memo, useCallback, useState } from 'react';
+import { projectStore, useProjectStore } from '../../state/appStore';
+import type { ProjectState } from '../../state/store';
+import type { ProjectRecord } from '../../state/types';
+import { collectionOf, findById, isRecord, rowKeys, textOf } from '../shared/collection';
+import { appendRecords, changeCollection, deleteRecord, updateRecord } from '../shared/collectionStore';
+import { ListDetailLayout, ListRow } from '../shared/ListDetailLayout';
+import { newRecordId } from '../shared/recordId';
+import { addTask, checklistProgress, deleteTask, isDone, newChecklist, newTask, tasksOf, updateTask } from './checklists';
+import './ChecklistsView.css';
+
+const selectChecklists = (s: ProjectState) => collectionOf(s.projectData, 'checklists');
+
+// Selection is boxed so that a checklist whose stored id is null can still be selected.
+type Selection = { id: unknown } | null;
+
+function addTaskTo(checklistId: unknown) {
+  changeCollection(projectStore, 'checklists', (checklists) =>
+    addTask(checklists, checklistId, newTask(newRecordId(tasksOf(findById(checklists, checklistId))))));
+}
+
+function changeTask(checklistId: unknown, taskId: unknown, changes: Record<string, unknown>) {
+  changeCollection(projectStore, 'checklists', (checklists) => updateTask(checklists, checklistId, taskId, changes));
+}
+
+function removeTask(checklistId: unknown, taskId: unknown) {
+  changeCollection(projectStore, 'checklists', (checklists) => deleteTask(checklists, checklistId, taskId));
+}
+
+const ChecklistRow = memo(function ChecklistRow(
+  { record, selected, onSelect }: { record: ProjectRecord; selected: boolean; onSelect(id: unknown): void },
+) {
+  return (
+    <ListRow selected={selected} title={textOf(record, 'title')} subtitle={checklistProgress(record)}
+      leading={<SquareCheckBig size={16} className="checklist-row-icon" />} onClick={() => onSelect(record.id)} />
+  );
+});
+
+const TaskRow = memo(function TaskRow({ checklistId, task }: { checklistId: unknown; task: ProjectRecord }) {
+  const done = isDone(task);
+  return (
+    <div className="checklist-task">
+      <button className={`checklist-tick${done ? ' done' : ''}`} role="checkbox" aria-checked={done} aria-label="Completed"
+        onClick={() => changeTask(checklistId, task.id, { completed: !done })}>
+        {done && <Check size={16} strokeWidth={3} />}
+      </button>
+      <input className={`checklist-task-text${done ? ' done' : ''}`} type="text" placeholder="Task description..."
+        value={textOf(task, 'text')} onChange={(e) => changeTask(checklistId, task.id, { text: e.target.value })} />
+      <button className="checklist-task-delete" aria-label="Delete task" onClick={() => removeTask(checklistId, task.id)}>
+        <Trash2 size={16} />
+      </button>
+    </div>
+  );
+});
+
+function ChecklistDetail({ checklist, onDelete }: { checklist: ProjectRecord; onDelete(): void }) {
+  const { id } = checklist;
+  const tasks = tasksOf(checklist);
+  const keys = rowKeys(tasks);
+  return (
+    <>
+      <div className="checklist-title-row">
+        <input className="checklist-title" type="text" placeholder="Checklist Title" value={textOf(checklist, 'title')}
+          onChange={(e) => updateRecord(projectStore, 'checklists', id, { title: e.target.value })} />
+        <button className="checklist-delete" title="Delete Checklist" onClick={onDelete}>
+          <Trash2 size={20} />
+        </button>
+      </div>
+      <div className="checklist-tasks">
+        {tasks.map((task, index) => (isRecord(task) ? <TaskRow key={keys[index]} checklistId={id} task={task} /> : null))}
+        <button className="checklist-add-task" onClick={() => addTaskTo(id)}>
+          <Plus size={16} />
+          Add Task
+        </button>
+      </div>
+    </>
+  );
+}
+
+export function ChecklistsView() {
+  const checklists = useProjectStore(selectChecklists);
+  const [selection, setSelection] = useState<Selection>(null);
+  const select = useCallback((id: unknown) => setSelection({ id }), []);
+
+  const add = () => {
+    const id = newRecordId(collectionOf(projectStore.getState().projectData, 'checklists'));
+    appendRecords(projectStore, 'checklists', [newChecklist(id)]);
+    setSelection({ id });
+  };
+  const remove = () => {
+    if (!selection || !window.confirm('Delete this checklist?')) return;
+    deleteRecord(projectStore, 'checklists', selection.id);
+    setSelection(null);
+  };
+
+  const selectedIndex = selection ? checklists.findIndex((r) => isRecord(r) && r.id === selection.id) : -1;
+  const selected = checklists[selectedIndex];
+  const keys = rowKeys(checklists);
+  const rows = checklists.map((record, index) =>
+    isRecord(record) ? <ChecklistRow key={keys[index]} record={record} selected={index === selectedIndex} onSelect={select} /> : null,
+  );
+
+  return (
+    <ListDetailLayout heading="Checklists" onAdd={add} isEmpty={!checklists.some(isRecord)} emptyText="No checklists yet."
+      list={rows} noSelectionText="Select a checklist or create a new one."
+      detail={selected === undefined ? null : <ChecklistDetail checklist={selected} onDelete={remove} />} />
+  );
+}
