@@ -45,13 +45,20 @@ std::string base_name(const std::string& path) {
 }
 
 // Where the write really lands: the final target of a symlink chain, or the path itself.
+// Follows symlinks link by link, so a link whose file does not exist yet still gets that file
+// written (and stays a link) instead of being replaced by a plain file.
 std::string resolve_target(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-        if (real) return real.get();
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX), '\0');
+        ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0) return current;
+        target.resize(static_cast<size_t>(length));
+        current = target.starts_with('/') ? target : parent_folder(current) + "/" + target;
     }
-    return path;
+    return current;  // a loop of links: the write fails on it with the system's reason
 }
 
 mode_t current_umask() {
@@ -69,19 +76,24 @@ result<std::string> read_file(const std::string& path) {
     if (::fstat(file.fd, &info) != 0) return os_failure("read", path, errno);
     if (S_ISDIR(info.st_mode)) return os_failure("read", path, EISDIR);
 
+    // Read straight into the string, sized from the file; room past the end lets a JSON parser read
+    // the text in place instead of copying it. A file that grows meanwhile is read to its end.
     std::string bytes;
-    // Room past the end lets a JSON parser read the text in place instead of copying it.
-    if (info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size) + 64);
-    char buffer[1 << 16];
+    size_t expected = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+    bytes.reserve(expected + 64);
+    bytes.resize(expected);
+    size_t filled = 0;
     for (;;) {
-        ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+        if (filled == bytes.size()) bytes.resize(bytes.size() + (1 << 16));
+        ssize_t got = ::read(file.fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
             return os_failure("read", path, errno);
         }
         if (got == 0) break;
-        bytes.append(buffer, static_cast<size_t>(got));
+        filled += static_cast<size_t>(got);
     }
+    bytes.resize(filled);
     return bytes;
 }
 

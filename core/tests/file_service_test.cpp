@@ -90,3 +90,21 @@ TEST(FileService, ErrorsNameTheFileAndTheCause) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileService, LinkToAFileNotYetThereCreatesItAndStaysALink) {
+    temp_folder dir;
+    fs::create_symlink("later.txt", dir.file("link.txt"));          // relative, dangling
+    fs::create_symlink(dir.file("gone/x.txt"), dir.file("broken.txt"));  // into a missing folder
+
+    ASSERT_TRUE(rq::write_file_atomic(dir.file("link.txt"), "first"));
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.txt")));
+    EXPECT_EQ(temp_folder::contents(dir.file("later.txt")), "first");
+
+    auto failed = rq::write_file_atomic(dir.file("broken.txt"), "x");
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(fs::is_symlink(dir.file("broken.txt"))) << "a failed write must leave the link alone";
+}
+
+}  // namespace
