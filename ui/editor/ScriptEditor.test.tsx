@@ -31,7 +31,7 @@ afterEach(() => {
 
 async function mount(initialContent: unknown) {
   const view = render(<ScriptEditor initialContent={initialContent} onUpdate={onUpdate} onFormatChange={onFormatChange} />);
-  await waitFor(() => expect(onUpdate).toHaveBeenCalled());
+  await waitFor(() => expect(onFormatChange).toHaveBeenCalled()); // every editor reports its format once created
   const dom = view.container.querySelector('.ProseMirror') as HTMLElement & { editor: Editor };
   return { ...view, dom, editor: dom.editor };
 }
@@ -59,11 +59,14 @@ describe('loading and reporting', () => {
     expect(onFormatChange).toHaveBeenLastCalledWith('action');
   });
 
-  test('a script that cannot be loaded warns and starts empty', async () => {
+  test('a script that cannot be loaded warns, shows an empty document, and is not replaced until an edit', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    await mount({ type: 'doc', content: [{ type: 'scene' }] });
+    const { editor } = await mount({ type: 'doc', content: [{ type: 'scene' }] });
     expect(warn).toHaveBeenCalled();
-    expect(lastDocument()).toEqual({ type: 'doc', content: [{ type: 'paragraph' }] });
+    expect(editor.getJSON()).toEqual({ type: 'doc', content: [{ type: 'paragraph' }] });
+    expect(onUpdate).not.toHaveBeenCalled(); // the stored script stays for the next save
+    editor.commands.insertContent('x');
+    expect(lastDocument()).toMatchObject({ type: 'doc' });
   });
 });
 

@@ -1,21 +1,23 @@
 // The screenplay editor: loads `initialContent`, reports every change, and follows the store and the settings.
 import type { Editor, JSONContent } from '@tiptap/core';
 import { EditorContent, useEditor } from '@tiptap/react';
-import { useEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent } from 'react';
 import { useProjectStore } from '../state/appStore';
 import type { ProjectState } from '../state/store';
 import { changeFormatEvent } from '../shell/FormatSelect';
 import { EditorContextMenu } from './contextMenu/EditorContextMenu';
 import { hiddenMenu, placeContextMenu, type MenuState } from './contextMenu/menuPlacement';
 import { documentText } from './document/elementText';
-import { loadScript } from './document/loadDocument';
+import { loadScript, tryLoadScript } from './document/loadDocument';
 import { toScriptDocument, toStoredJson, type ScriptDocument } from './document/storedJson';
 import { replaceDocument, storedMatchesDocument } from './document/sync';
 import { editorFontSize, spellcheckOn } from './editorSettings';
 import { scriptExtensions, scriptSchema } from './extensions';
 import { formatAt } from './formatAt';
+import { relayoutPages } from './pagination/paginationPlugin';
 import { applyElementType } from './screenplayShortcuts/applyElementType';
 import './ScriptEditor.css';
+import './pagination/pagination.css';
 
 export interface ScriptEditorProps {
   // The project's `scriptContent`: a stored document, markup, or null for the sample.
@@ -31,11 +33,10 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange }: Scrip
   const fontSize = useProjectStore(selectFontSize);
   const spellcheck = useProjectStore(selectSpellcheck);
   const [menu, setMenu] = useState<MenuState>(hiddenMenu);
-  const [loaded] = useState(() => ({
-    value: initialContent,
-    extensions: scriptExtensions(),
-    content: toStoredJson(loadScript(scriptSchema, initialContent)),
-  }));
+  const [loaded] = useState(() => {
+    const { doc, failed } = tryLoadScript(scriptSchema, initialContent);
+    return { value: initialContent, extensions: scriptExtensions(), content: toStoredJson(doc), failed };
+  });
   const lastReported = useRef<ScriptDocument | null>(null);
   const lastFormat = useRef<string | null>(null);
 
@@ -59,7 +60,9 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange }: Scrip
     content: loaded.content as unknown as JSONContent,
     editorProps,
     onCreate: ({ editor }) => {
-      report(editor);
+      // A stored script that could not be read stays in the project as it was until the user edits,
+      // so saving does not replace it with the empty document shown.
+      if (!loaded.failed) report(editor);
       reportFormat(editor);
     },
     onUpdate: ({ editor }) => report(editor),
@@ -76,6 +79,14 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange }: Scrip
     if (storedMatchesDocument(initialContent, editor.state.doc)) return;
     replaceDocument(editor.view, loadScript(editor.schema, initialContent));
   }, [editor, initialContent, loaded]);
+
+  // Before the frame is drawn, so the text never shows in the new size on the old pages.
+  const laidOutFontSize = useRef(fontSize);
+  useLayoutEffect(() => {
+    if (!editor || editor.isDestroyed || laidOutFontSize.current === fontSize) return;
+    laidOutFontSize.current = fontSize;
+    relayoutPages(editor.view);
+  }, [editor, fontSize]);
 
   useEffect(() => {
     if (!editor) return;

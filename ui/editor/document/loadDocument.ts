@@ -45,12 +45,16 @@ function fromStoredJson(schema: Schema, value: unknown): PMNode {
 
 // A document that does not fit the schema is not half-loaded: the editor starts empty and says why in the console.
 export function loadScript(schema: Schema, content: unknown): PMNode {
+  return tryLoadScript(schema, content).doc;
+}
+
+export function tryLoadScript(schema: Schema, content: unknown): { doc: PMNode; failed: boolean } {
   try {
-    if (content == null || content === '') return parseMarkup(schema, sampleScript);
-    if (typeof content === 'string') return parseMarkup(schema, content);
-    return fromStoredJson(schema, content);
+    if (content == null || content === '') return { doc: parseMarkup(schema, sampleScript), failed: false };
+    if (typeof content === 'string') return { doc: parseMarkup(schema, content), failed: false };
+    return { doc: fromStoredJson(schema, content), failed: false };
   } catch (error) {
     console.warn('Failed to load the script; starting with an empty document', error);
-    return emptyDocument(schema);
+    return { doc: emptyDocument(schema), failed: true };
   }
 }
