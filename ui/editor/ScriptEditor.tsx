@@ -96,7 +96,10 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange }: Scrip
   }, [editor]);
 
   useEffect(() => {
-    const close = () => setMenu((current) => (current.visible ? hiddenMenu : current));
+    // Only a primary click closes it: the secondary press that opened the menu may also report a click.
+    const close = (event: MouseEvent) => {
+      if (event.button === 0) setMenu((current) => (current.visible ? hiddenMenu : current));
+    };
     window.addEventListener('click', close);
     return () => window.removeEventListener('click', close);
   }, []);
