@@ -97,7 +97,7 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange }: Scrip
 
   useEffect(() => {
     // Only a primary click closes it: the secondary press that opened the menu may also report a click.
-    const close = (event: MouseEvent) => {
+    const close = (event: globalThis.MouseEvent) => {
       if (event.button === 0) setMenu((current) => (current.visible ? hiddenMenu : current));
     };
     window.addEventListener('click', close);

@@ -140,6 +140,18 @@ export function openProjectFile(path: string): Promise<ProjectFileText> {
   );
 }
 
+export type PdfExportResult = { pages: number; warnings: string[] };
+
+/** Lays out and writes the PDF described by the export payload's JSON text to `path`. */
+export function exportPdfFile(path: string, payload: string): Promise<PdfExportResult> {
+  return request('export_pdf', asJson<PdfExportResult>, { text: payload }, { path });
+}
+
+/** Writes the plain-text export of the payload's script document to `path`. */
+export async function exportTxtFile(path: string, payload: string): Promise<void> {
+  await request('export_txt', asJson<null>, { text: payload }, { path });
+}
+
 /** Tells the host whether closing the window would lose unsaved changes. */
 export async function setUnsavedChanges(value: boolean): Promise<void> {
   await call('set_unsaved_changes', { value });

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { ScriptViewHandlersContext, type ScriptViewHandlers } from '../editor/ScriptView';
+import { ExportDialog } from '../export/ExportDialog';
 import { useProjectStore } from '../state/appStore';
 import { HomeScreen } from './HomeScreen';
 import { ProjectLayout } from './ProjectLayout';
@@ -12,7 +13,8 @@ import { useProjectFiles } from './useProjectFiles';
 export function App() {
   const isHome = useProjectStore((s) => s.currentView === 'home');
   const [exportMenuOpen, setExportMenuOpen] = useState(false);
-  const [, setExportDialogOpen] = useState(false);
+  const [exportDialogOpen, setExportDialogOpen] = useState(false);
+  const scriptContent = useProjectStore((s) => s.projectData.scriptContent);
   // The element type under the script editor's cursor, as the editor last reported it.
   const [currentFormat, setCurrentFormat] = useState('sceneHeading');
   const updateScriptContent = useProjectStore((s) => s.updateScriptContent);
@@ -44,6 +46,7 @@ export function App() {
         </ScriptViewHandlersContext.Provider>
       )}
       <SettingsDialog />
+      <ExportDialog isOpen={exportDialogOpen} onClose={() => setExportDialogOpen(false)} editorContent={scriptContent} />
       <TestRenderFault />
     </div>
   );

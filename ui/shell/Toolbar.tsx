@@ -46,7 +46,7 @@ export function Toolbar({ currentFormat, exportMenuOpen, setExportMenuOpen, open
         }}
         onExportTxt={() => {
           setExportMenuOpen(false);
-          projectCommands.exportTxt();
+          void projectCommands.exportTxt();
         }}
       />
       <button className="icon-button" title="Toggle Theme" aria-label="Toggle Theme"

@@ -1,5 +1,7 @@
 // The project file commands as the toolbar, the keyboard and the home screen reach them: the
 // application's store, local storage and host.
+import { exportTxt } from '../export/exporters';
+import { projectTitle } from '../export/exportPayload';
 import * as host from '../host/client';
 import { projectStore } from './appStore';
 import { openProject, saveProject, type ProjectFileContext } from './projectFiles';
@@ -13,6 +15,8 @@ export const projectCommands = {
   saveProject(isAutoSave = false): Promise<void> {
     return saveProject(context, isAutoSave);
   },
-  // Plain-text export is added with the exporters.
-  exportTxt(): void {},
+  exportTxt(): Promise<void> {
+    const { projectData } = projectStore.getState();
+    return exportTxt(projectTitle(projectData), projectData.scriptContent);
+  },
 };

@@ -1,0 +1,54 @@
+import { X } from 'lucide-react';
+import { useState } from 'react';
+import { projectStore } from '../state/appStore';
+import { exportPdf } from './exporters';
+import { defaultExportOptions, type ExportOptions } from './exportPayload';
+import './ExportDialog.css';
+
+const rows: Array<[keyof ExportOptions, string]> = [
+  ['includeTitlePage', 'Include Title Page'],
+  ['includeScript', 'Include Script Document'],
+  ['includeCharacters', 'Include Characters Portfolio'],
+  ['includeProps', 'Include Props List'],
+  ['includeLocations', 'Include Locations List'],
+];
+
+interface Props {
+  isOpen: boolean;
+  onClose(): void;
+  editorContent: unknown;
+}
+
+// Always mounted while the app runs, so the choices stay from one opening to the next.
+export function ExportDialog({ isOpen, onClose, editorContent }: Props) {
+  const [options, setOptions] = useState<ExportOptions>(defaultExportOptions);
+  if (!isOpen) return null;
+
+  const exportNow = () => {
+    onClose();
+    void exportPdf(projectStore.getState().projectData, editorContent, options);
+  };
+
+  return (
+    <div className="export-overlay">
+      <div className="export-box" role="dialog" aria-label="Export PDF">
+        <button className="export-close" aria-label="Close" onClick={onClose}>
+          <X size={20} />
+        </button>
+        <h2>Export PDF</h2>
+        <div className="export-rows">
+          {rows.map(([flag, label]) => (
+            <label key={flag} className="export-row">
+              <input type="checkbox" checked={options[flag]} onChange={() => setOptions({ ...options, [flag]: !options[flag] })} />
+              {label}
+            </label>
+          ))}
+        </div>
+        <div className="export-buttons">
+          <button className="export-cancel" onClick={onClose}>Cancel</button>
+          <button className="export-now" onClick={exportNow}>Export Now</button>
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,47 @@
+// What an export sends to the host, once: the script, the choices and the title-page and list data.
+import type { ProjectData } from '../state/types';
+
+export interface ExportOptions {
+  includeTitlePage: boolean;
+  includeScript: boolean;
+  includeCharacters: boolean;
+  includeProps: boolean;
+  includeLocations: boolean;
+}
+
+export const defaultExportOptions: ExportOptions = {
+  includeTitlePage: true,
+  includeScript: true,
+  includeCharacters: false,
+  includeProps: false,
+  includeLocations: false,
+};
+
+const text = (value: unknown) => (typeof value === 'string' ? value : '');
+
+// Only the three fields the PDF prints travel; records of other shapes read as empty.
+function listEntries(list: unknown) {
+  if (!Array.isArray(list)) return [];
+  return list
+    .filter((entry): entry is Record<string, unknown> => !!entry && typeof entry === 'object')
+    .map((entry) => ({ name: text(entry.name), photoDataUrl: text(entry.photoDataUrl), description: text(entry.description) }));
+}
+
+export function projectTitle(data: ProjectData): string {
+  const metadata = data.metadata && typeof data.metadata === 'object' ? data.metadata : undefined;
+  return text(metadata?.title);
+}
+
+export function exportPayload(data: ProjectData, document: unknown, options: ExportOptions): string {
+  const metadata = data.metadata && typeof data.metadata === 'object' ? data.metadata : undefined;
+  return JSON.stringify({
+    document: document && typeof document === 'object' ? document : null,
+    options,
+    title: text(metadata?.title),
+    author: text(metadata?.author),
+    contact: text(metadata?.contact),
+    characters: options.includeCharacters ? listEntries(data.characters) : [],
+    locations: options.includeLocations ? listEntries(data.locations) : [],
+    props: options.includeProps ? listEntries(data.props) : [],
+  });
+}

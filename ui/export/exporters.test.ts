@@ -1,0 +1,87 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { defaultProjectData } from '../state/defaults';
+import type { ProjectData } from '../state/types';
+import { exportPdf, exportTxt } from './exporters';
+import { defaultExportOptions, exportPayload } from './exportPayload';
+
+function fakeHost(path: string | null, fail?: Error) {
+  const calls: Array<[string, unknown]> = [];
+  return {
+    calls,
+    api: {
+      saveDialog: vi.fn(async (opts: unknown) => (calls.push(['saveDialog', opts]), path)),
+      exportPdfFile: vi.fn(async (p: string, payload: string) => {
+        calls.push(['exportPdfFile', [p, JSON.parse(payload)]]);
+        if (fail) throw fail;
+        return { pages: 1, warnings: ['Failed to add image: not a picture'] };
+      }),
+      exportTxtFile: vi.fn(async (p: string, payload: string) => {
+        calls.push(['exportTxtFile', [p, JSON.parse(payload)]]);
+        if (fail) throw fail;
+      }),
+      message: vi.fn(async (text: string) => void calls.push(['message', text])),
+    },
+  };
+}
+
+afterEach(() => vi.restoreAllMocks());
+
+describe('default file names and filters', () => {
+  it.each([
+    ['Night Train', 'Night Train.txt', 'Night Train.pdf'],
+    ['', 'Untitled.txt', 'Untitled.pdf'],
+  ])('title %j', async (title, txtName, pdfName) => {
+    const txt = fakeHost(null);
+    await exportTxt(title, null, txt.api);
+    expect(txt.calls).toEqual([['saveDialog', { defaultPath: txtName, filters: [{ name: 'Text File', extensions: ['txt'] }] }]]);
+    const pdf = fakeHost(null);
+    const data = { ...defaultProjectData(), metadata: { ...defaultProjectData().metadata, title } };
+    await exportPdf(data, null, defaultExportOptions, pdf.api);
+    expect(pdf.calls).toEqual([['saveDialog', { defaultPath: pdfName, filters: [{ name: 'PDF Document', extensions: ['pdf'] }] }]]);
+  });
+});
+
+describe('payload', () => {
+  it('carries the title page, the chosen lists only, and only the printed fields of odd records', () => {
+    const data = {
+      ...defaultProjectData(),
+      metadata: { ...defaultProjectData().metadata, title: 'T', author: 'A', contact: 7 },
+      characters: [{ id: '1', name: 'Ana', photoDataUrl: 'data:image/png;base64,AA', description: 'd', role: 'Lead' }, null, 'x'],
+      props: [{ id: '2', name: 5 }],
+      locations: 'not a list',
+    } as unknown as ProjectData;
+    const payload = JSON.parse(exportPayload(data, { type: 'doc', content: [] }, { ...defaultExportOptions, includeCharacters: true, includeProps: true, includeLocations: true }));
+    expect(payload).toEqual({
+      document: { type: 'doc', content: [] },
+      options: { includeTitlePage: true, includeScript: true, includeCharacters: true, includeProps: true, includeLocations: true },
+      title: 'T', author: 'A', contact: '',
+      characters: [{ name: 'Ana', photoDataUrl: 'data:image/png;base64,AA', description: 'd' }],
+      locations: [],
+      props: [{ name: '', photoDataUrl: '', description: '' }],
+    });
+    const unticked = JSON.parse(exportPayload(data, null, defaultExportOptions));
+    expect([unticked.characters, unticked.document]).toEqual([[], null]);
+  });
+});
+
+describe('failures', () => {
+  it('a failed export is logged and shown, not passed off as done', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const pdf = fakeHost('/out/x.pdf', new Error("cannot write '/out/x.pdf': permission denied"));
+    await exportPdf(defaultProjectData(), null, defaultExportOptions, pdf.api);
+    expect(pdf.calls.at(-1)).toEqual(['message', "Failed to export PDF: cannot write '/out/x.pdf': permission denied"]);
+    expect(console.error).toHaveBeenCalledWith('Failed to export PDF', expect.any(Error));
+
+    const txt = fakeHost('/out/x.txt', new Error('disk full'));
+    await exportTxt('x', null, txt.api);
+    expect(txt.calls.at(-1)).toEqual(['message', 'Failed to export TXT: disk full']);
+  });
+
+  it('picture warnings from the writer go to the console', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const pdf = fakeHost('/out/x.pdf');
+    await exportPdf(defaultProjectData(), null, defaultExportOptions, pdf.api);
+    expect(error).toHaveBeenCalledWith('Failed to add image: not a picture');
+    expect(pdf.calls.map(([kind]) => kind)).toEqual(['saveDialog', 'exportPdfFile']);
+  });
+});

@@ -1,0 +1,36 @@
+// The two exports: ask for a path, then let the host lay out and write the file.
+import * as host from '../host/client';
+import type { ProjectData } from '../state/types';
+import { defaultExportOptions, exportPayload, projectTitle, type ExportOptions } from './exportPayload';
+
+type ExportHost = Pick<typeof host, 'saveDialog' | 'exportPdfFile' | 'exportTxtFile' | 'message'>;
+
+const reason = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+export async function exportTxt(title: string, document: unknown, api: ExportHost = host): Promise<void> {
+  try {
+    const path = await api.saveDialog({
+      defaultPath: title ? `${title}.txt` : 'Untitled.txt',
+      filters: [{ name: 'Text File', extensions: ['txt'] }],
+    });
+    if (!path) return;
+    await api.exportTxtFile(path, exportPayload({ metadata: {} } as ProjectData, document, defaultExportOptions));
+  } catch (error) {
+    console.error('Failed to export TXT', error);
+    // A failed export must not look like a finished one.
+    await api.message(`Failed to export TXT: ${reason(error)}`).catch(() => undefined);
+  }
+}
+
+export async function exportPdf(data: ProjectData, document: unknown, options: ExportOptions, api: ExportHost = host): Promise<void> {
+  try {
+    const title = projectTitle(data) || 'Untitled';
+    const path = await api.saveDialog({ defaultPath: `${title}.pdf`, filters: [{ name: 'PDF Document', extensions: ['pdf'] }] });
+    if (!path) return;
+    const result = await api.exportPdfFile(path, exportPayload(data, document, options));
+    for (const warning of result.warnings) console.error(warning);
+  } catch (error) {
+    console.error('Failed to export PDF', error);
+    await api.message(`Failed to export PDF: ${reason(error)}`).catch(() => undefined);
+  }
+}
