@@ -16,17 +16,18 @@ const rows: Array<[keyof ExportOptions, string]> = [
 interface Props {
   isOpen: boolean;
   onClose(): void;
-  editorContent: unknown;
 }
 
-// Always mounted while the app runs, so the choices stay from one opening to the next.
-export function ExportDialog({ isOpen, onClose, editorContent }: Props) {
+// Always mounted while the app runs, so the choices stay from one opening to the next. The script is
+// read from the store when the export starts: subscribing to it would redraw the window on every keystroke.
+export function ExportDialog({ isOpen, onClose }: Props) {
   const [options, setOptions] = useState<ExportOptions>(defaultExportOptions);
   if (!isOpen) return null;
 
   const exportNow = () => {
     onClose();
-    void exportPdf(projectStore.getState().projectData, editorContent, options);
+    const { projectData } = projectStore.getState();
+    void exportPdf(projectData, projectData.scriptContent, options);
   };
 
   return (

@@ -14,7 +14,6 @@ export function App() {
   const isHome = useProjectStore((s) => s.currentView === 'home');
   const [exportMenuOpen, setExportMenuOpen] = useState(false);
   const [exportDialogOpen, setExportDialogOpen] = useState(false);
-  const scriptContent = useProjectStore((s) => s.projectData.scriptContent);
   // The element type under the script editor's cursor, as the editor last reported it.
   const [currentFormat, setCurrentFormat] = useState('sceneHeading');
   const updateScriptContent = useProjectStore((s) => s.updateScriptContent);
@@ -46,7 +45,7 @@ export function App() {
         </ScriptViewHandlersContext.Provider>
       )}
       <SettingsDialog />
-      <ExportDialog isOpen={exportDialogOpen} onClose={() => setExportDialogOpen(false)} editorContent={scriptContent} />
+      <ExportDialog isOpen={exportDialogOpen} onClose={() => setExportDialogOpen(false)} />
       <TestRenderFault />
     </div>
   );
