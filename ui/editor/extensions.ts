@@ -17,6 +17,7 @@ import Text from '@tiptap/extension-text';
 import Underline from '@tiptap/extension-underline';
 import { UndoRedo } from '@tiptap/extensions';
 import { LinkClick } from './linkClick/linkClick';
+import { Pagination } from './pagination/pagination';
 import { ScriptMention } from './mention/mention';
 import { ScriptPlaceholder } from './placeholder/placeholder';
 import { screenplayElementNodes } from './screenplayElements/elementNodes';
@@ -53,6 +54,7 @@ export function scriptExtensions(): Extensions {
     ScriptPlaceholder,
     ScreenplayShortcuts,
     LinkClick,
+    Pagination,
   ];
 }
 

@@ -36,7 +36,7 @@ export interface FlowResult {
 const tolerance = 0.01;
 
 // Hundredths of a pixel, so an unchanged break compares equal to the one already drawn.
-const round = (value: number) => Math.round(value * 100) / 100;
+export const roundPx = (value: number) => Math.round(value * 100) / 100;
 
 export function startPoint(geometry: PageGeometry): FlowPoint {
   return { y: geometry.textTop, page: 0 };
@@ -63,7 +63,7 @@ export function flowBoxes(
       if (lineTop + height > page * stride + textBottom + tolerance && anchor > page * stride + textTop + tolerance) {
         let next = page + 1;
         while (next * stride + textTop < anchor) next++;
-        const space = round(next * stride + textTop - anchor);
+        const space = roundPx(next * stride + textTop - anchor);
         breaks.push({ box: index, line, height: space, page: next });
         lineTop += space;
         page = next;

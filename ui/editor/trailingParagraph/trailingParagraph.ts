@@ -2,8 +2,11 @@
 import { Extension } from '@tiptap/core';
 import type { EditorState, Transaction } from '@tiptap/pm/state';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
+import { layoutOnlyMeta } from '../pagination/paginationPlugin';
 
 export function appendTrailingParagraph(transactions: readonly Transaction[], state: EditorState): Transaction | null {
+  // Redrawing the pages is not the user's doing, so a loaded document waits for the first real transaction.
+  if (transactions.every((t) => t.getMeta(layoutOnlyMeta))) return null;
   const paragraph = state.schema.nodes.paragraph!;
   if (state.doc.lastChild?.type === paragraph) return null;
   const tr = state.tr.insert(state.doc.content.size, paragraph.create());

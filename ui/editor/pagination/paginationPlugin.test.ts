@@ -1,0 +1,166 @@
+// @vitest-environment jsdom
+import type { Node as PMNode } from '@tiptap/pm/model';
+import { EditorState, TextSelection, type Transaction } from '@tiptap/pm/state';
+import { EditorView } from '@tiptap/pm/view';
+import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import { scriptSchema } from '../extensions';
+import { action, doc } from '../testing/builder';
+import type { LeafBox } from './boxes';
+import type { Measurer } from './measurer';
+import { paginationKey, paginationPlugin, relayoutPages } from './paginationPlugin';
+
+// A stand-in for the laid-out editor: one 20 px line per 10 characters, no space between blocks, a 20 px footer.
+// A page then holds 46 lines (106 to 1043).
+const lineHeight = 20;
+const charsPerLine = 10;
+
+let measured: number[];
+let lookups: number;
+let view: EditorView;
+let pending: (() => void) | null;
+// How many break decorations the last layout added and removed.
+let drawn: { added: number; removed: number };
+
+const measurer: Measurer = {
+  ready: () => true,
+  footerHeight: () => 20,
+  measureBoxes(view, boxes, from, to) {
+    return boxes.slice(from, to).map((box, offset) => {
+      const dom = view.nodeDOM(box.pos) as HTMLElement;
+      // What is measured must lie as it would without breaks.
+      expect(dom.querySelector('.page-break')).toBeNull();
+      expect(dom.style.marginTop).toBe('');
+      measured.push(from + offset);
+      const count = Math.max(1, Math.ceil(box.node.textContent.length / charsPerLine));
+      return { gapBefore: 0, padTop: 0, padBottom: 0, lines: Array.from({ length: count }, () => lineHeight) };
+    });
+  },
+  lineStart(_view, box: LeafBox, _metrics, line) {
+    lookups++;
+    return box.pos + 1 + line * charsPerLine;
+  },
+};
+
+function flush(): void {
+  const run = pending;
+  pending = null;
+  run?.();
+}
+
+function open(start: PMNode): void {
+  const state = EditorState.create({
+    doc: start,
+    plugins: [paginationPlugin({ measurer, schedule: (run) => ((pending = run), () => (pending = null)) })],
+  });
+  view = new EditorView(document.createElement('div'), {
+    state,
+    dispatchTransaction(tr) {
+      const meta = tr.getMeta(paginationKey) as { layout?: { add: unknown[]; remove: unknown[] } } | undefined;
+      if (meta?.layout) drawn = { added: meta.layout.add.length, removed: meta.layout.remove.length };
+      view.updateState(view.state.apply(tr));
+    },
+  });
+  flush();
+}
+
+// Blocks of three lines each.
+const actions = (count: number) => Array.from({ length: count }, (_, index) => action(`${index}`.padEnd(30, '.')));
+
+const pageCount = () => paginationKey.getState(view.state)!.pageCount;
+const spacers = () => [...view.dom.querySelectorAll<HTMLElement>('.page-break')];
+const movedBlocks = () => [...view.dom.children].filter((block) => (block as HTMLElement).style.marginTop !== '');
+const blockStart = (index: number) => {
+  let pos = 0;
+  for (let i = 0; i < index; i++) pos += view.state.doc.child(i).nodeSize;
+  return pos + 1;
+};
+
+// Measurements and lookups are counted from the edit on.
+function edit(change: (state: EditorState) => Transaction): void {
+  measured = [];
+  lookups = 0;
+  view.dispatch(change(view.state));
+  flush();
+}
+
+beforeEach(() => {
+  measured = [];
+  lookups = 0;
+  pending = null;
+});
+afterEach(() => view.destroy());
+
+describe('pagination of a loaded script', () => {
+  test('measures every block once and shows the exact page count, sheets and surface height at once', () => {
+    open(doc(...actions(60)));
+    // 180 lines: breaks before lines 46 and 92 (inside blocks 15 and 30) and 138 (block 46 moves whole).
+    expect(measured).toEqual(Array.from({ length: 60 }, (_, index) => index));
+    expect(pageCount()).toBe(4);
+    expect(view.dom.parentElement!.querySelectorAll('.page-sheet')).toHaveLength(4);
+    expect(view.dom.style.minHeight).toBe(`${4 * 1209}px`);
+    expect(spacers().map((spacer) => spacer.style.height)).toEqual(['289px', '289px']);
+    expect(movedBlocks()).toEqual([view.nodeDOM(blockStart(46) - 1)]);
+  });
+});
+
+describe('after an edit', () => {
+  test('only the changed block and the one after it are measured again', () => {
+    open(doc(...actions(60)));
+    edit((state) => state.tr.insertText('more text', blockStart(20)));
+    expect(measured).toEqual([20, 21]);
+  });
+
+  test('an edit that moves no break draws nothing, and a later edit elsewhere measures only its own blocks', () => {
+    open(doc(...actions(60)));
+    drawn = { added: -1, removed: -1 };
+    edit((state) => state.tr.insertText('!', blockStart(5) + 25, blockStart(5) + 26));
+    expect(measured).toEqual([5, 6]);
+    expect(drawn).toEqual({ added: -1, removed: -1 });
+    edit((state) => state.tr.insertText('!', blockStart(50) + 25, blockStart(50) + 26));
+    expect(measured).toEqual([50, 51]);
+  });
+
+  test('a new page keeps the breaks that follow as they are drawn, without looking up their lines again', () => {
+    open(doc(...actions(60)));
+    const before = spacers();
+    // Exactly one page more in front: every later break keeps its place on its page.
+    edit((state) => state.tr.insert(0, action('x'.repeat(46 * charsPerLine))));
+    expect(measured).toEqual([0, 1]);
+    expect(pageCount()).toBe(5);
+    expect(spacers()).toEqual(before);
+    expect(lookups).toBe(0);
+    expect(movedBlocks()).toHaveLength(2);
+    expect(drawn).toEqual({ added: 1, removed: 0 });
+  });
+
+  test('typing past the last page adds a page, and deleting the overflow takes it away', () => {
+    open(doc(...actions(15), action('<a>')));
+    expect(pageCount()).toBe(1);
+    const start = blockStart(15);
+    edit((state) => state.tr.insertText('y'.repeat(20), start));
+    expect(pageCount()).toBe(2);
+    expect(spacers()).toHaveLength(1);
+    edit((state) => state.tr.delete(start + 10, start + 20));
+    expect(pageCount()).toBe(1);
+    expect(spacers()).toHaveLength(0);
+  });
+
+  test('the breaks of a block being typed in are gone before it is measured, and come back where they belong', () => {
+    open(doc(...actions(15), action('z'.repeat(30))));
+    const start = blockStart(15);
+    view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, start + 5)));
+    edit((state) => state.tr.insertText('z'));
+    expect(measured).toEqual([15]);
+    expect(spacers()).toHaveLength(1);
+  });
+
+  test('a relayout (new font size) drops every break and measures the whole script again', () => {
+    open(doc(...actions(60)));
+    measured = [];
+    relayoutPages(view);
+    expect(spacers()).toHaveLength(0);
+    flush();
+    expect(measured).toEqual(Array.from({ length: 60 }, (_, index) => index));
+    expect(spacers()).toHaveLength(2);
+  });
+});

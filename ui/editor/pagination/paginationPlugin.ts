@@ -1,0 +1,266 @@
+// Pages on screen: page breaks as decorations computed from measured boxes, re-measuring only what an edit touched.
+import { Plugin, PluginKey, type Transaction } from '@tiptap/pm/state';
+import { DecorationSet, type Decoration, type EditorView } from '@tiptap/pm/view';
+import { boxIndexAt, boxRangeAround, changedRange, leafBoxes, type DocRange, type LeafBox } from './boxes';
+import { breakSpec, lineBreakWidget, marginBreak } from './breakDecorations';
+import { createDomMeasurer } from './domMeasurer';
+import type { Measurer } from './measurer';
+import { flowBoxes, roundPx, type BoxMetrics, type FlowPoint, type PageBreak } from './pageBreaks';
+import { PageSheets } from './pageSheets';
+import { pageGeometry, surfaceHeight } from './pageSettings';
+
+export interface PaginationState {
+  decorations: DecorationSet;
+  // Whole boxes to read again; their page-break decorations were taken away with the edit.
+  dirty: DocRange | null;
+  // Every box is to be read again: the first layout, or a new font size.
+  full: boolean;
+  pageCount: number;
+}
+
+interface LayoutResult {
+  remove: Decoration[];
+  add: Decoration[];
+  pageCount: number;
+}
+
+type PaginationMeta = { relayout: true } | { layout: LayoutResult };
+
+// Runs `run` before the next frame is drawn; returns a cancel function.
+export type Scheduler = (run: () => void) => () => void;
+
+export interface PaginationOptions {
+  measurer?: Measurer;
+  schedule?: Scheduler;
+}
+
+export const paginationKey = new PluginKey<PaginationState>('pagination');
+
+// Set on transactions that only redraw the pages, so that nothing treats them as the user's doing.
+export const layoutOnlyMeta = 'layoutOnly';
+
+export const frameScheduler: Scheduler = (run) => {
+  if (typeof requestAnimationFrame === 'function') {
+    const id = requestAnimationFrame(run);
+    return () => cancelAnimationFrame(id);
+  }
+  const id = setTimeout(run, 0);
+  return () => clearTimeout(id);
+};
+
+function layoutTransaction(view: EditorView, meta: PaginationMeta): Transaction {
+  return view.state.tr.setMeta(paginationKey, meta).setMeta('addToHistory', false).setMeta(layoutOnlyMeta, true);
+}
+
+// Drops every break and measures the whole document again, before the next frame.
+export function relayoutPages(view: EditorView): void {
+  if (!paginationKey.getState(view.state) || view.isDestroyed) return;
+  view.dispatch(layoutTransaction(view, { relayout: true }));
+}
+
+function applyEdit(tr: Transaction, prev: PaginationState): PaginationState {
+  let decorations = prev.decorations.map(tr.mapping, tr.doc);
+  if (prev.full) return { ...prev, decorations };
+  const mapped = prev.dirty && { from: tr.mapping.map(prev.dirty.from, -1), to: tr.mapping.map(prev.dirty.to, 1) };
+  const changed = changedRange(tr.before, tr.doc);
+  if (!changed) return { ...prev, decorations, dirty: mapped };
+  const dirty = boxRangeAround(tr.doc, mapped ? { from: Math.min(mapped.from, changed.from), to: Math.max(mapped.to, changed.to) } : changed);
+  // The boxes about to be measured must lie as they would with no page break in them.
+  const stale = decorations.find(dirty.from, dirty.to).filter((decoration) => decoration.from >= dirty.from && decoration.from < dirty.to);
+  decorations = decorations.remove(stale);
+  return { ...prev, decorations, dirty };
+}
+
+// States whose dirty boxes were measured and found to change no break, so no transaction was needed to draw them.
+const settled = new WeakSet<PaginationState>();
+
+function apply(tr: Transaction, stored: PaginationState): PaginationState {
+  const prev = settled.has(stored) ? { ...stored, dirty: null, full: false } : stored;
+  const meta = tr.getMeta(paginationKey) as PaginationMeta | undefined;
+  if (meta && 'relayout' in meta) return { decorations: DecorationSet.empty, dirty: null, full: true, pageCount: prev.pageCount };
+  if (meta && 'layout' in meta) {
+    const { remove, add, pageCount } = meta.layout;
+    return { decorations: prev.decorations.remove(remove).add(tr.doc, add), dirty: null, full: false, pageCount };
+  }
+  return tr.docChanged ? applyEdit(tr, prev) : prev;
+}
+
+class PaginationView {
+  // Per box, in document order, as of the last layout: its metrics, the flow point before it, known line starts.
+  private metrics: BoxMetrics[] = [];
+  private points: FlowPoint[] = [];
+  private starts: (Map<number, number> | undefined)[] = [];
+  private footer = -1;
+  private laidOut = false;
+  private width = 0;
+  private cancel: (() => void) | null = null;
+  private readonly sheets = new PageSheets();
+  private readonly resize: ResizeObserver | null = null;
+
+  constructor(
+    private readonly view: EditorView,
+    private readonly measurer: Measurer,
+    private readonly schedule: Scheduler,
+  ) {
+    view.dom.parentNode?.insertBefore(this.sheets.layer, view.dom);
+    this.sheets.setCount(paginationKey.getState(view.state)!.pageCount);
+    if (typeof ResizeObserver === 'function') {
+      this.resize = new ResizeObserver((entries) => this.resized(entries[entries.length - 1]!.contentRect.width));
+      this.resize.observe(view.dom);
+    }
+    document.fonts?.addEventListener?.('loadingdone', this.fontsLoaded);
+    this.request();
+  }
+
+  update(): void {
+    const state = paginationKey.getState(this.view.state)!;
+    if (state.pageCount !== this.sheets.count) this.sheets.setCount(state.pageCount);
+    if ((state.full || state.dirty) && !settled.has(state)) this.request();
+  }
+
+  destroy(): void {
+    this.cancel?.();
+    this.resize?.disconnect();
+    document.fonts?.removeEventListener?.('loadingdone', this.fontsLoaded);
+    this.sheets.layer.remove();
+  }
+
+  // The first size means the editor now lies in the page; a new width means every line may wrap anew.
+  private resized(width: number): void {
+    const changed = this.width > 0 && width > 0 && width !== this.width;
+    if (width > 0) this.width = width;
+    if (changed) relayoutPages(this.view);
+    else if (!this.laidOut) this.request();
+  }
+
+  // Text measured in a fallback font wraps differently once the real font arrives.
+  private readonly fontsLoaded = () => {
+    if (this.laidOut) relayoutPages(this.view);
+    else this.request();
+  };
+
+  private request(): void {
+    if (this.cancel) return;
+    this.cancel = this.schedule(() => {
+      this.cancel = null;
+      this.layout();
+    });
+  }
+
+  // One read pass (boxes, then the line starts of new breaks), the pure flow, then at most one write: a single dispatch.
+  private layout(): void {
+    const { view, measurer } = this;
+    if (view.isDestroyed) return;
+    const state = paginationKey.getState(view.state)!;
+    if ((!state.full && !state.dirty) || settled.has(state)) return;
+    // The update that ends the composition asks again.
+    if (view.composing || !measurer.ready(view)) return;
+    const footer = measurer.footerHeight(view);
+    // Breaks drawn before this view existed, or for another line height, would distort what is measured.
+    if (!state.full && (!this.laidOut || footer !== this.footer)) return relayoutPages(view);
+
+    const boxes = leafBoxes(view.state.doc);
+    let head = 0;
+    let tail = 0;
+    if (state.full) {
+      measurer.reset?.();
+      this.metrics = [];
+      this.points = [];
+      this.starts = [];
+    } else {
+      const dirty = state.dirty!;
+      while (head < boxes.length && boxes[head]!.end <= dirty.from) head++;
+      while (tail < boxes.length - head && boxes[boxes.length - 1 - tail]!.pos >= dirty.to) tail++;
+      if (head + tail > this.metrics.length) return relayoutPages(view);
+    }
+    const kept = this.metrics.length - tail;
+    const measured = measurer.measureBoxes(view, boxes, head, boxes.length - tail);
+    const metrics = [...this.metrics.slice(0, head), ...measured, ...this.metrics.slice(kept)];
+    const starts = [...this.starts.slice(0, head), ...measured.map(() => undefined), ...this.starts.slice(kept)];
+    const flow = flowBoxes(metrics, pageGeometry(footer), head, state.full ? undefined : this.points[head]);
+    const patch = this.patch(state.decorations, boxes, metrics, starts, flow.breaks, head);
+
+    this.metrics = metrics;
+    this.points = [...this.points.slice(0, head), ...flow.points];
+    this.starts = starts;
+    this.footer = footer;
+    this.laidOut = true;
+    // Most keystrokes move no break: then nothing is redrawn and no transaction is made.
+    if (patch.remove.length === 0 && patch.add.length === 0 && flow.pageCount === state.pageCount) settled.add(state);
+    else view.dispatch(layoutTransaction(view, { layout: { ...patch, pageCount: flow.pageCount } }));
+  }
+
+  // Breaks from box `head` on that are already drawn as wanted stay untouched; only the others are replaced.
+  private patch(
+    decorations: DecorationSet,
+    boxes: readonly LeafBox[],
+    metrics: readonly BoxMetrics[],
+    starts: (Map<number, number> | undefined)[],
+    breaks: readonly PageBreak[],
+    head: number,
+  ): { remove: Decoration[]; add: Decoration[] } {
+    const size = this.view.state.doc.content.size;
+    const regionStart = head < boxes.length ? boxes[head]!.pos : size;
+    const drawn = decorations.find(regionStart, size).filter((decoration) => decoration.from >= regionStart);
+    const byBox = new Map<number, Decoration[]>();
+    for (const decoration of drawn) {
+      const index = boxIndexAt(boxes, decoration.from);
+      byBox.set(index, [...(byBox.get(index) ?? []), decoration]);
+    }
+    const keep = new Set<Decoration>();
+    const add: Decoration[] = [];
+    for (const pageBreak of breaks) {
+      const box = boxes[pageBreak.box]!;
+      const inBox = byBox.get(pageBreak.box) ?? [];
+      const same = inBox.find((decoration) => breakSpec(decoration).line === pageBreak.line);
+      if (pageBreak.line === 0) {
+        const margin = roundPx(metrics[pageBreak.box]!.gapBefore + pageBreak.height);
+        if (same && breakSpec(same).margin === margin) keep.add(same);
+        else add.push(marginBreak(box, margin, pageBreak.height));
+      } else if (same && breakSpec(same).height === pageBreak.height) {
+        keep.add(same);
+      } else {
+        const pos = same?.from ?? this.lineStart(box, pageBreak, metrics, starts, inBox);
+        add.push(lineBreakWidget(pos, pageBreak.line, pageBreak.height));
+      }
+    }
+    return { remove: drawn.filter((decoration) => !keep.has(decoration)), add };
+  }
+
+  private lineStart(
+    box: LeafBox,
+    pageBreak: PageBreak,
+    metrics: readonly BoxMetrics[],
+    starts: (Map<number, number> | undefined)[],
+    inBox: readonly Decoration[],
+  ): number {
+    const known = starts[pageBreak.box]?.get(pageBreak.line);
+    if (known !== undefined) return box.pos + known;
+    const spacers = inBox
+      .filter((decoration) => breakSpec(decoration).line > 0)
+      .map((decoration) => ({ pos: decoration.from, height: breakSpec(decoration).height }));
+    const pos = this.measurer.lineStart(this.view, box, metrics[pageBreak.box]!, pageBreak.line, spacers);
+    (starts[pageBreak.box] ??= new Map()).set(pageBreak.line, pos - box.pos);
+    return pos;
+  }
+}
+
+const textTop = pageGeometry(0).textTop;
+
+export function paginationPlugin(options: PaginationOptions = {}): Plugin<PaginationState> {
+  return new Plugin<PaginationState>({
+    key: paginationKey,
+    state: {
+      init: () => ({ decorations: DecorationSet.empty, dirty: null, full: true, pageCount: 1 }),
+      apply,
+    },
+    props: {
+      decorations: (state) => paginationKey.getState(state)!.decorations,
+      // The first page's top margin and header, and room for every page and the space below the last.
+      attributes: (state) => ({
+        style: `padding-top: ${textTop}px; min-height: ${surfaceHeight(paginationKey.getState(state)!.pageCount)}px`,
+      }),
+    },
+    view: (view) => new PaginationView(view, options.measurer ?? createDomMeasurer(), options.schedule ?? frameScheduler),
+  });
+}
