@@ -2,10 +2,9 @@
 // JPEG and a 1500 px PNG, all made here. Each run is a child process doing what the host does for
 // export_pdf (read the payload, parse, lay out, write the file atomically), so its time and peak
 // memory are the export's own. Figures only, printed beside the jsPDF anchor; never pass/fail.
-#include <cstdio>
-
-#include <jpeglib.h>
 #include <png.h>
+// After png.h, which brings the size_t and FILE that jpeglib.h needs.
+#include <jpeglib.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -128,8 +127,8 @@ std::string png(int seed) {
 
 // Scenes of the usual shape, repeated; the count is cut to give exactly `pages` script pages.
 std::vector<std::string> script_blocks(int scenes) {
-    const char* words[] = {"the", "door", "opens", "slowly", "and", "light", "falls", "across", "floor", "she",
-                           "waits", "rain", "outside", "quiet", "street", "car", "stops", "he", "looks", "away"};
+    const char* words[] = {"the",   "door", "opens",   "slowly", "and",    "light", "falls", "across", "floor", "she",
+                           "waits", "rain", "outside", "quiet",  "street", "car",   "stops", "he",     "looks", "away"};
     std::mt19937 random(7);
     auto sentence = [&](int count) {
         std::string text;
@@ -180,7 +179,8 @@ std::string make_payload(size_t& picture_bytes) {
                           R"(,"options":{"includeCharacters":true,"includeLocations":true,"includeProps":true})";
     // Twelve description lines keep two entries, a JPEG then a PNG, on each list page.
     std::string description;
-    for (int line = 0; line < 12; ++line) description += (line ? "\n" : "") + std::string("Notes for line ") + std::to_string(line);
+    for (int line = 0; line < 12; ++line)
+        description += (line ? "\n" : "") + std::string("Notes for line ") + std::to_string(line);
     int seed = 0;
     picture_bytes = 0;
     for (const char* list : {"characters", "locations", "props"}) {
@@ -189,9 +189,9 @@ std::string make_payload(size_t& picture_bytes) {
             const bool is_jpeg = entry % 2 == 0;
             std::string bytes = is_jpeg ? jpeg(seed) : png(seed);
             picture_bytes += bytes.size();
-            payload += std::string(entry ? "," : "") + R"({"name":"Entry )" + std::to_string(seed) + R"(","photoDataUrl":"data:)" +
-                       (is_jpeg ? "image/jpeg" : "image/png") + ";base64," + base64(bytes) + R"(","description":)" +
-                       json_text(description) + "}";
+            payload += std::string(entry ? "," : "") + R"({"name":"Entry )" + std::to_string(seed) +
+                       R"(","photoDataUrl":"data:)" + (is_jpeg ? "image/jpeg" : "image/png") + ";base64," +
+                       base64(bytes) + R"(","description":)" + json_text(description) + "}";
         }
         payload += "]";
     }
@@ -252,7 +252,7 @@ namespace {
 
 int drive(const std::string& folder, int runs, size_t picture_bytes, size_t payload_bytes, char** argv) {
     const std::string payload_path = folder + "/payload.json", pdf_path = folder + "/out.pdf";
-    std::vector<double> wall, inner, durable, mib;
+    std::vector<double> wall, inner, durable, cpu, mib;
     int pages = 0;
     for (int run = 0; run < runs; ++run) {
         int out[2];
@@ -283,19 +283,25 @@ int drive(const std::string& folder, int runs, size_t picture_bytes, size_t payl
         inner.push_back(committed);
         durable.push_back(committed - seconds);
         mib.push_back(static_cast<double>(usage.ru_maxrss) / 1024.0);
+        auto to_seconds = [](timeval t) {
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+        };
+        cpu.push_back(to_seconds(usage.ru_utime) + to_seconds(usage.ru_stime));
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
     const double seconds = median(wall), peak = median(mib);
-    std::printf("PDF export, %d pages (120 of script, 30 with a 1500 px JPEG and a 1500 px PNG); "
-                "pictures %.1f MiB, payload %.1f MiB, PDF %.1f MiB; median of %d runs\n",
-                pages, picture_bytes / 1048576.0, payload_bytes / 1048576.0,
-                std::filesystem::file_size(pdf_path) / 1048576.0, runs);
-    std::printf("  ReelQuill: %.2f s with the process start; read, parse, lay out and write %.2f s, of which "
-                "flushing the file to disk %.2f s; %.0f MiB peak\n",
-                seconds, median(inner), median(durable), peak);
+    std::printf(
+        "PDF export, %d pages (120 of script, 30 with a 1500 px JPEG and a 1500 px PNG); "
+        "pictures %.1f MiB, payload %.1f MiB, PDF %.1f MiB; median of %d runs\n",
+        pages, picture_bytes / 1048576.0, payload_bytes / 1048576.0, std::filesystem::file_size(pdf_path) / 1048576.0,
+        runs);
+    std::printf(
+        "  ReelQuill: %.2f s with the process start; read, parse, lay out and write %.2f s, of which "
+        "flushing the file to disk %.2f s; %.2f s of processor time; %.0f MiB peak\n",
+        seconds, median(inner), median(durable), median(cpu), peak);
     std::printf("  jsPDF:     %.1f s, %.0f MiB (anchor)\n", anchor_seconds, anchor_mib);
     std::printf("  %.0fx faster, %.1f%% of the memory (target: 20x faster, 10%%)\n", anchor_seconds / seconds,
                 100.0 * peak / anchor_mib);

@@ -8,7 +8,9 @@ namespace {
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
 
 bool absent(const simdjson::simdjson_result<element>& field) {
     return field.error() != simdjson::SUCCESS || field.value_unsafe().is_null();
@@ -20,15 +22,6 @@ result<std::string> optional_string(const element& object, const char* key, cons
     std::string_view text;
     if (field.get_string().get(text) != simdjson::SUCCESS) return fail(quoted(path) + " must be a string");
     return std::string(text);
-}
-
-result<bool> flag(const element& options, const char* key, bool fallback) {
-    auto field = options[key];
-    if (absent(field)) return fallback;
-    bool value = false;
-    if (field.get_bool().get(value) != simdjson::SUCCESS)
-        return fail(quoted(std::string("options.") + key) + " must be true or false");
-    return value;
 }
 
 result<std::vector<list_entry>> entries(const element& object, const char* key) {
@@ -84,52 +77,211 @@ result<std::pair<std::shared_ptr<simdjson::dom::parser>, element>> parse(std::st
 
 }  // namespace
 
+// ---- The payload, read on demand: the pictures' data URLs are left where they are in the text.
+
+namespace {
+
+namespace od = simdjson::ondemand;
+
+struct payload_storage {
+    std::string json;
+    od::parser parser;
+};
+
+const char* invalid_payload = "the export payload is not valid JSON";
+
+// A string value as a view: into the payload text itself when it has no escapes (data URLs never
+// do), else unescaped into the parser's buffer. Both live as long as the storage.
+simdjson::error_code string_view_of(od::value& value, std::string_view& out) {
+    std::string_view token = value.raw_json_token();
+    while (!token.empty() &&
+           (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' || token.back() == '\t'))
+        token.remove_suffix(1);
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"' &&
+        token.find('\\') == std::string_view::npos) {
+        // The parser checked the whole text's UTF-8 before reading any value.
+        out = token.substr(1, token.size() - 2);
+        return simdjson::SUCCESS;
+    }
+    return value.get_string().get(out);
+}
+
+// null counts as absent; any other type than `wanted` is the caller's fault to name.
+enum class kind { absent, wanted, wrong, broken };
+
+kind kind_of(od::value& value, od::json_type wanted) {
+    od::json_type type;
+    if (value.type().get(type)) return kind::broken;
+    if (type == od::json_type::null) {
+        bool is_null = false;
+        return value.is_null().get(is_null) || !is_null ? kind::broken : kind::absent;
+    }
+    return type == wanted ? kind::wanted : kind::wrong;
+}
+
+// A string or null (or absent: the caller's default); any other type is a fault named by `path`.
+result<std::optional<std::string_view>> string_field(od::value& value, const std::string& path) {
+    switch (kind_of(value, od::json_type::string)) {
+        case kind::absent:
+            return std::optional<std::string_view>();
+        case kind::wrong:
+            return fail(quoted(path) + " must be a string");
+        case kind::broken:
+            return fail(invalid_payload);
+        case kind::wanted:
+            break;
+    }
+    std::string_view text;
+    if (string_view_of(value, text)) return fail(invalid_payload);
+    return std::optional<std::string_view>(text);
+}
+
+result<std::vector<list_entry>> entry_list(od::value& value, const std::string& key) {
+    std::vector<list_entry> list;
+    switch (kind_of(value, od::json_type::array)) {
+        case kind::absent:
+            return list;
+        case kind::wrong:
+            return fail(quoted(key) + " must be a list");
+        case kind::broken:
+            return fail(invalid_payload);
+        case kind::wanted:
+            break;
+    }
+    od::array items;
+    if (value.get_array().get(items)) return fail(invalid_payload);
+    size_t index = 0;
+    for (auto item_result : items) {
+        od::value item;
+        if (std::move(item_result).get(item)) return fail(invalid_payload);
+        const std::string path = key + "[" + std::to_string(index++) + "]";
+        auto item_kind = kind_of(item, od::json_type::object);
+        if (item_kind == kind::broken) return fail(invalid_payload);
+        if (item_kind != kind::wanted) return fail(quoted(path) + " must be an object");
+        od::object fields;
+        if (item.get_object().get(fields)) return fail(invalid_payload);
+        list_entry entry;
+        for (auto field_result : fields) {
+            od::field field;
+            std::string_view name;
+            if (std::move(field_result).get(field) || field.unescaped_key().get(name)) return fail(invalid_payload);
+            od::value field_value = field.value();
+            if (name == "name" || name == "description" || name == "photoDataUrl") {
+                auto text = string_field(field_value, path + "." + std::string(name));
+                if (!text) return fail(text.error());
+                if (name == "photoDataUrl") {
+                    entry.photo = text.value();
+                } else {
+                    (name == "name" ? entry.name : entry.description) = std::string(text.value().value_or(""));
+                }
+            }
+        }
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+}  // namespace
+
 result<export_request> parse_export_payload(std::string json) {
-    auto parsed = parse(json, "export payload");
-    if (!parsed) return fail(parsed.error());
-    std::string().swap(json);
-    auto [parser, root] = std::move(parsed).value();
+    auto storage = std::make_shared<payload_storage>();
+    storage->json = std::move(json);
+    storage->json.reserve(storage->json.size() + simdjson::SIMDJSON_PADDING);
 
     export_request request;
-    request.storage = parser;
-    for (auto [key, target] : {std::pair{"title", &request.title}, std::pair{"author", &request.author},
-                               std::pair{"contact", &request.contact}}) {
-        auto text = optional_string(root, key, key);
-        if (!text) return fail(text.error());
-        *target = std::move(text).value();
-    }
+    od::document document;
+    if (storage->parser
+            .iterate(simdjson::padded_string_view(storage->json.data(), storage->json.size(), storage->json.capacity()))
+            .get(document))
+        return fail(invalid_payload);
+    od::json_type root_type;
+    if (document.type().get(root_type)) return fail(invalid_payload);
+    if (root_type != od::json_type::object) return fail("the export payload must be a JSON object");
+    od::object root;
+    if (document.get_object().get(root)) return fail(invalid_payload);
 
-    auto document = root["document"];
-    if (!absent(document)) {
-        const element node = document.value_unsafe();
-        if (node.is_object()) {
-            request.script = read_script_document(node);
-        } else if (!node.is_string()) {
-            return fail("\"document\" must be a script document, a string or null");
+    for (auto field_result : root) {
+        od::field field;
+        std::string_view key;
+        if (std::move(field_result).get(field) || field.unescaped_key().get(key)) return fail(invalid_payload);
+        od::value value = field.value();
+        if (key == "title" || key == "author" || key == "contact") {
+            auto text = string_field(value, std::string(key));
+            if (!text) return fail(text.error());
+            (key == "title"    ? request.title
+             : key == "author" ? request.author
+                               : request.contact) = std::string(text.value().value_or(""));
+        } else if (key == "document") {
+            od::json_type type;
+            if (value.type().get(type)) return fail(invalid_payload);
+            if (type == od::json_type::object) {
+                // The script is small next to the pictures: it is read as a whole tree.
+                od::object object;
+                std::string_view text;
+                if (value.get_object().get(object) || object.raw_json().get(text)) return fail(invalid_payload);
+                auto script = parse_script_document(text);
+                if (!script) return fail(invalid_payload);
+                request.script = std::move(script).value();
+            } else if (type == od::json_type::null || type == od::json_type::string) {
+                // Markup text has no block list: no script is printed from it.
+                bool is_null = false;
+                std::string_view ignored;
+                if (type == od::json_type::null ? value.is_null().get(is_null) || !is_null
+                                                : value.get_string().get(ignored) != 0)
+                    return fail(invalid_payload);
+            } else {
+                return fail("\"document\" must be a script document, a string or null");
+            }
+        } else if (key == "options") {
+            switch (kind_of(value, od::json_type::object)) {
+                case kind::absent:
+                    continue;
+                case kind::wrong:
+                    return fail("\"options\" must be an object");
+                case kind::broken:
+                    return fail(invalid_payload);
+                case kind::wanted:
+                    break;
+            }
+            od::object options;
+            if (value.get_object().get(options)) return fail(invalid_payload);
+            for (auto option_result : options) {
+                od::field option;
+                std::string_view name;
+                if (std::move(option_result).get(option) || option.unescaped_key().get(name))
+                    return fail(invalid_payload);
+                bool* target = name == "includeTitlePage"    ? &request.options.title_page
+                               : name == "includeScript"     ? &request.options.script
+                               : name == "includeCharacters" ? &request.options.characters
+                               : name == "includeLocations"  ? &request.options.locations
+                               : name == "includeProps"      ? &request.options.props
+                                                             : nullptr;
+                if (!target) continue;
+                od::value flag = option.value();
+                switch (kind_of(flag, od::json_type::boolean)) {
+                    case kind::absent:
+                        *target = target == &request.options.script;
+                        continue;
+                    case kind::wrong:
+                        return fail(quoted("options." + std::string(name)) + " must be true or false");
+                    case kind::broken:
+                        return fail(invalid_payload);
+                    case kind::wanted:
+                        break;
+                }
+                if (flag.get_bool().get(*target)) return fail(invalid_payload);
+            }
+        } else if (key == "characters" || key == "locations" || key == "props") {
+            auto list = entry_list(value, std::string(key));
+            if (!list) return fail(list.error());
+            (key == "characters"  ? request.characters
+             : key == "locations" ? request.locations
+                                  : request.props) = std::move(list).value();
         }
     }
-
-    auto options = root["options"];
-    if (!absent(options)) {
-        const element node = options.value_unsafe();
-        if (!node.is_object()) return fail("\"options\" must be an object");
-        struct {
-            const char* key;
-            bool* target;
-            bool fallback;
-        } flags[] = {{"includeTitlePage", &request.options.title_page, false},
-                     {"includeScript", &request.options.script, true},
-                     {"includeCharacters", &request.options.characters, false},
-                     {"includeLocations", &request.options.locations, false},
-                     {"includeProps", &request.options.props, false}};
-        for (auto& f : flags) {
-            auto value = flag(node, f.key, f.fallback);
-            if (!value) return fail(value.error());
-            *f.target = value.value();
-        }
-    }
-
-    if (auto lists = read_lists(root, request); !lists) return fail(lists.error());
+    // Anything after the root object makes it no JSON text.
+    if (document.current_location().error() != simdjson::OUT_OF_BOUNDS) return fail(invalid_payload);
+    request.storage = std::move(storage);
     return request;
 }
 

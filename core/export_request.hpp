@@ -28,7 +28,7 @@ struct list_entry {
 };
 
 struct export_request {
-    std::string title;    // empty when empty or absent
+    std::string title;  // empty when empty or absent
     std::string author;
     std::string contact;
     script_document script;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace rq {
 namespace {
@@ -77,23 +78,32 @@ result<std::string> read_file(const std::string& path) {
     if (S_ISDIR(info.st_mode)) return os_failure("read", path, EISDIR);
 
     // Read straight into the string, sized from the file; room past the end lets a JSON parser read
-    // the text in place instead of copying it. A file that grows meanwhile is read to its end.
+    // the text in place instead of copying it. A file that grew meanwhile is read to its end.
     std::string bytes;
-    size_t expected = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+    const size_t expected = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
     bytes.reserve(expected + 64);
     bytes.resize(expected);
     size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) bytes.resize(bytes.size() + (1 << 16));
-        ssize_t got = ::read(file.fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return os_failure("read", path, errno);
+    auto read_into = [&](char* target, size_t room) {
+        for (;;) {
+            ssize_t got = ::read(file.fd, target, room);
+            if (got >= 0 || errno != EINTR) return got;
         }
+    };
+    while (filled < expected) {
+        ssize_t got = read_into(bytes.data() + filled, expected - filled);
+        if (got < 0) return os_failure("read", path, errno);
         if (got == 0) break;
         filled += static_cast<size_t>(got);
     }
     bytes.resize(filled);
+    char more[1 << 16];
+    for (;;) {
+        ssize_t got = read_into(more, sizeof more);
+        if (got < 0) return os_failure("read", path, errno);
+        if (got == 0) break;
+        bytes.append(more, static_cast<size_t>(got));
+    }
     return bytes;
 }
 
@@ -201,11 +211,17 @@ result<unit> write_file_atomic(const std::string& target, const file_producer& p
             return os_failure("write", target, error_number);
         }
         file_sink sink(temp.fd);
-        auto produced = produce(sink);
+        std::optional<result<unit>> produced;
+        try {
+            produced.emplace(produce(sink));
+        } catch (...) {
+            discard_temp_file(temp_path.value());  // a producer that throws leaves no stray file behind
+            throw;
+        }
         int error_number = sink.finish();
-        if (!produced) {
+        if (!*produced) {
             discard_temp_file(temp_path.value());
-            return produced;
+            return *produced;
         }
         if (error_number != 0) {
             discard_temp_file(temp_path.value());

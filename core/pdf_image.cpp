@@ -1,8 +1,8 @@
 #include "pdf_image.hpp"
 
 #include <png.h>
-#include <webp/decode.h>
 #include <strings.h>
+#include <webp/decode.h>
 #include <zlib.h>
 
 #include <array>
@@ -20,7 +20,9 @@ constexpr uint64_t max_pixels = 100'000'000;
 uint32_t be32(const unsigned char* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
-unsigned be16(const unsigned char* p) { return (unsigned{p[0]} << 8) | p[1]; }
+unsigned be16(const unsigned char* p) {
+    return (unsigned{p[0]} << 8) | p[1];
+}
 
 int base64_value(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -138,8 +140,9 @@ result<pdf_image_data> prepare_jpeg(std::string bytes) {
     // The image data ends with the end marker; without it the file was cut short.
     size_t end = bytes.rfind("\xFF\xD9");
     if (end == std::string::npos || end < at) return fail("truncated JPEG picture");
-    image.colours = image.components == 1 ? image_colours::gray : image.components == 3 ? image_colours::rgb
-                                                                                         : image_colours::cmyk;
+    image.colours = image.components == 1   ? image_colours::gray
+                    : image.components == 3 ? image_colours::rgb
+                                            : image_colours::cmyk;
     image.inverted = image.components == 4 && adobe;
     image.data = std::move(bytes);
     return image;
@@ -154,7 +157,8 @@ result<pdf_image_data> decode_png(const std::string& bytes) {
         return fail(std::string("damaged PNG picture: ") + png.message);
     if (uint64_t{png.width} * png.height > max_pixels) {
         png_image_free(&png);
-        return fail("the picture is too large (" + std::to_string(png.width) + " x " + std::to_string(png.height) + ")");
+        return fail("the picture is too large (" + std::to_string(png.width) + " x " + std::to_string(png.height) +
+                    ")");
     }
     const bool colour = png.format & PNG_FORMAT_FLAG_COLOR;
     const bool alpha = png.format & PNG_FORMAT_FLAG_ALPHA;
@@ -215,16 +219,18 @@ result<pdf_image_data> prepare_png(std::string bytes) {
     if (!have_end) return fail("truncated PNG picture");
     if (data.empty()) return fail("damaged PNG picture: no image data");
 
-    const bool passes = interlace == 0 && !transparency &&
-                        ((colour_type == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) ||
-                         (colour_type == 2 && depth == 8) ||
-                         (colour_type == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8) &&
-                          !image.palette.empty()));
+    const bool passes =
+        interlace == 0 && !transparency &&
+        ((colour_type == 0 && (depth == 1 || depth == 2 || depth == 4 || depth == 8)) ||
+         (colour_type == 2 && depth == 8) ||
+         (colour_type == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8) && !image.palette.empty()));
     if (!passes) return decode_png(bytes);
 
     image.bits = static_cast<int>(depth);
     image.components = colour_type == 2 ? 3 : 1;
-    image.colours = colour_type == 0 ? image_colours::gray : colour_type == 2 ? image_colours::rgb : image_colours::indexed;
+    image.colours = colour_type == 0   ? image_colours::gray
+                    : colour_type == 2 ? image_colours::rgb
+                                       : image_colours::indexed;
     if (image.colours != image_colours::indexed) image.palette.clear();
     image.data = std::move(data);
     return image;
@@ -275,7 +281,8 @@ result<std::string> decode_data_url(std::string_view url) {
     static const auto table = [] {
         std::array<signed char, 256> t{};
         t.fill(-1);
-        for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = static_cast<signed char>(base64_value(static_cast<unsigned char>(c)));
+        for (int c = 0; c < 256; ++c)
+            t[static_cast<size_t>(c)] = static_cast<signed char>(base64_value(static_cast<unsigned char>(c)));
         return t;
     }();
     bytes.resize(body.size() / 4 * 3 + 3);

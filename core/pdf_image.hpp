@@ -15,11 +15,11 @@ enum class image_colours { gray, rgb, cmyk, indexed };
 struct pdf_image_data {
     int width = 0;
     int height = 0;
-    int bits = 8;         // per component
+    int bits = 8;  // per component
     image_colours colours = image_colours::rgb;
-    int components = 3;   // samples per pixel in `data` (1 for indexed)
-    std::string palette;  // indexed: RGB triples
-    bool dct = false;     // JPEG data (DCTDecode); otherwise zlib data (FlateDecode)
+    int components = 3;     // samples per pixel in `data` (1 for indexed)
+    std::string palette;    // indexed: RGB triples
+    bool dct = false;       // JPEG data (DCTDecode); otherwise zlib data (FlateDecode)
     bool inverted = false;  // an Adobe CMYK JPEG, stored inverted
     std::string data;
     std::string alpha;  // zlib data of an 8-bit soft mask, empty when opaque

@@ -60,7 +60,9 @@ private:
     pdf_layout m_layout;
 };
 
-std::u32string clean(std::string_view text) { return printable(decode_utf8(text)); }
+std::u32string clean(std::string_view text) {
+    return printable(decode_utf8(text));
+}
 
 void title_page(page_builder& page, const export_request& request) {
     page.text_block(pdf_font::courier_bold, 24, page_middle, page_height / 2 - 1, upper_case(clean(pdf_title(request))),
@@ -101,8 +103,8 @@ void list(page_builder& page, const char* heading, const std::vector<list_entry>
     page.y += 0.5;
     for (const auto& entry : entries) {
         if (page.y > list_entry_limit + 1e-9) page.add_page();
-        page.text_block(pdf_font::helvetica_bold, 12, left_margin, page.y, clean(entry.name.empty() ? "Unnamed" : entry.name),
-                        false);
+        page.text_block(pdf_font::helvetica_bold, 12, left_margin, page.y,
+                        clean(entry.name.empty() ? "Unnamed" : entry.name), false);
         page.y += list_line;
         if (entry.photo && entry.photo->starts_with("data:")) {
             int handle = image_for(*entry.photo);
@@ -112,7 +114,8 @@ void list(page_builder& page, const char* heading, const std::vector<list_entry>
             }
         }
         if (!entry.description.empty()) {
-            for (const auto& line : split_to_width(clean(entry.description), pdf_font::helvetica, 12, description_width * 72)) {
+            for (const auto& line :
+                 split_to_width(clean(entry.description), pdf_font::helvetica, 12, description_width * 72)) {
                 if (page.y > script_bottom + 1e-9) page.add_page();
                 page.text(pdf_font::helvetica, 12, left_margin, page.y, line);
                 page.y += list_line;
@@ -124,7 +127,9 @@ void list(page_builder& page, const char* heading, const std::vector<list_entry>
 
 }  // namespace
 
-std::string pdf_title(const export_request& request) { return request.title.empty() ? "Untitled" : request.title; }
+std::string pdf_title(const export_request& request) {
+    return request.title.empty() ? "Untitled" : request.title;
+}
 
 pdf_layout lay_out_pdf(const export_request& request, const image_lookup& image_for) {
     page_builder page;
@@ -137,7 +142,8 @@ pdf_layout lay_out_pdf(const export_request& request, const image_lookup& image_
     const std::u32string footer = U"Created with ReelQuill";
     const double footer_x = page_middle - text_width(pdf_font::courier_oblique, 10, footer) / 72 / 2;
     for (auto& p : page.result().pages)
-        p.ops.emplace_back(text_op{pdf_font::courier_oblique, 10, footer_x, footer_y, encode_utf8(footer), footer_grey});
+        p.ops.emplace_back(
+            text_op{pdf_font::courier_oblique, 10, footer_x, footer_y, encode_utf8(footer), footer_grey});
     return std::move(page.result());
 }
 

@@ -51,16 +51,22 @@ private:
     FT_Face m_sans_bold = nullptr;
 };
 
-bool is_break(char32_t c) { return c == U'\n' || c == U'\r'; }
+bool is_break(char32_t c) {
+    return c == U'\n' || c == U'\r';
+}
 
 }  // namespace
 
 bundled_font fallback_font(pdf_font font) {
     switch (font) {
-        case pdf_font::courier_bold: return bundled_font::mono_bold;
-        case pdf_font::helvetica: return bundled_font::sans;
-        case pdf_font::helvetica_bold: return bundled_font::sans_bold;
-        default: return bundled_font::mono;
+        case pdf_font::courier_bold:
+            return bundled_font::mono_bold;
+        case pdf_font::helvetica:
+            return bundled_font::sans;
+        case pdf_font::helvetica_bold:
+            return bundled_font::sans_bold;
+        default:
+            return bundled_font::mono;
     }
 }
 

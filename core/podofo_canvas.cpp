@@ -1,7 +1,6 @@
 // The PDF canvas on PoDoFo 0.9. Everything PoDoFo-specific stays in this file.
-#include <podofo/podofo.h>
-
 #include <ft2build.h>
+#include <podofo/podofo.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
@@ -78,7 +77,9 @@ private:
     size_t m_written = 0;
 };
 
-const pdf_utf8* utf8(const std::string& text) { return reinterpret_cast<const pdf_utf8*>(text.c_str()); }
+const pdf_utf8* utf8(const std::string& text) {
+    return reinterpret_cast<const pdf_utf8*>(text.c_str());
+}
 
 class podofo_canvas final : public pdf_canvas {
 public:
@@ -102,16 +103,14 @@ public:
         return guarded("cannot place the picture", [&]() -> result<int> {
             auto image = std::make_unique<PdfImage>(&m_document);
             describe_image(*image, data, false);
-            PdfMemoryInputStream stream(data.data.data(), static_cast<pdf_long>(data.data.size()));
-            image->SetImageDataRaw(data.width, data.height, data.bits, &stream);
+            put_stream(*image, data.data);
             if (!data.alpha.empty()) {
                 PdfImage mask(&m_document);
                 describe_image(mask, data, true);
-                PdfMemoryInputStream alpha(data.alpha.data(), static_cast<pdf_long>(data.alpha.size()));
-                mask.SetImageDataRaw(data.width, data.height, 8, &alpha);
+                put_stream(mask, data.alpha);
                 image->SetImageSoftmask(&mask);
             }
-            m_images.push_back({std::move(image), data.width, data.height});
+            m_images.push_back(std::move(image));
             return static_cast<int>(m_images.size() - 1);
         });
     }
@@ -159,9 +158,9 @@ public:
         return guarded("cannot draw the picture", [&]() -> result<unit> {
             if (!m_painter_on_page) return fail("no page to draw on");
             if (op.image < 0 || static_cast<size_t>(op.image) >= m_images.size()) return fail("no such picture");
-            const auto& placed = m_images[static_cast<size_t>(op.image)];
-            m_painter.DrawImage(op.x * 72, page_height_pt - (op.y + op.height) * 72, placed.image.get(),
-                                op.width * 72 / placed.width, op.height * 72 / placed.height);
+            // An image fills the unit square: the scale is the box's size in points.
+            m_painter.DrawXObject(op.x * 72, page_height_pt - (op.y + op.height) * 72,
+                                  m_images[static_cast<size_t>(op.image)].get(), op.width * 72, op.height * 72);
             return unit{};
         });
     }
@@ -179,15 +178,20 @@ public:
     }
 
 private:
-    struct placed_image {
-        std::unique_ptr<PdfImage> image;
-        int width;
-        int height;
-    };
+    // The data is already encoded: it goes into the stream as it is, in one piece.
+    static void put_stream(PdfImage& image, const std::string& data) {
+        PdfStream* stream = image.GetObject()->GetStream();
+        stream->BeginAppend(TVecFilters(), true, false);
+        stream->Append(data.data(), data.size());
+        stream->EndAppend();
+    }
 
     void describe_image(PdfImage& image, const pdf_image_data& data, bool mask) {
         PdfDictionary& dictionary = image.GetObject()->GetDictionary();
         const int components = mask ? 1 : data.components;
+        dictionary.AddKey(PdfName("Width"), static_cast<pdf_int64>(data.width));
+        dictionary.AddKey(PdfName("Height"), static_cast<pdf_int64>(data.height));
+        dictionary.AddKey(PdfName("BitsPerComponent"), static_cast<pdf_int64>(mask ? 8 : data.bits));
         if (mask || data.colours == image_colours::gray) {
             image.SetImageColorSpace(ePdfColorSpace_DeviceGray);
         } else if (data.colours == image_colours::rgb) {
@@ -227,7 +231,7 @@ private:
         auto& slot = m_standard[static_cast<size_t>(font)];
         if (!slot) {
             static constexpr const char* names[] = {"Courier", "Courier-Bold", "Courier-Oblique", "Helvetica",
-                                                     "Helvetica-Bold"};
+                                                    "Helvetica-Bold"};
             slot = m_document.CreateFont(names[static_cast<size_t>(font)], false,
                                          PdfEncodingFactory::GlobalWinAnsiEncodingInstance(),
                                          PdfFontCache::eFontCreationFlags_AutoSelectBase14, false);
@@ -266,7 +270,7 @@ private:
     rgb m_colour{-1, -1, -1};
     std::array<PdfFont*, 5> m_standard{};  // owned by the document
     std::array<std::unique_ptr<PdfFont>, 4> m_fallbacks;
-    std::vector<placed_image> m_images;
+    std::vector<std::unique_ptr<PdfImage>> m_images;
 };
 
 }  // namespace

@@ -136,7 +136,7 @@ std::string decode_entities(std::string_view text) {
             uint32_t cp = 0;
             bool ok = !digits.empty();
             for (char c : digits) {
-                int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                int v = std::isdigit(static_cast<unsigned char>(c))           ? c - '0'
                         : hex && std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10
                                                                               : -1;
                 if (v < 0 || cp > 0x10FFFF) ok = false;
@@ -283,7 +283,9 @@ bool is_void(std::string_view name) {
     return false;
 }
 
-bool is_container(std::string_view name) { return name == "ul" || name == "ol" || name == "blockquote"; }
+bool is_container(std::string_view name) {
+    return name == "ul" || name == "ol" || name == "blockquote";
+}
 
 bool is_text_block(std::string_view name) {
     if (name == "p" || name == "div" || name == "pre") return true;
@@ -325,7 +327,7 @@ script_document parse_script_markup(std::string_view markup) {
     int depth = 0;            // nesting of the same tag inside it
     int container_depth = 0;  // inside a list or quote, whose element text is empty
     std::string container_tag;
-    int mention_depth = 0;    // inside a mention span, whose own text is replaced by its label
+    int mention_depth = 0;  // inside a mention span, whose own text is replaced by its label
 
     auto open_block = [&](std::string type, std::string opened_by, bool is_loose) {
         document.blocks.push_back({std::move(type), {}});

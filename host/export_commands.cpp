@@ -36,15 +36,18 @@ void add_export_command(ipc_router& router, platform& os, const char* name, expo
         auto path = request.query.find("path");
         if (path == request.query.end() || path->second.empty())
             return respond(ipc_response::error(400, "missing query parameter 'path'"));
-        // Room for the JSON parser's padding, so that it reads this copy in place.
-        auto payload = std::make_shared<std::string>();
-        payload->reserve(request.body.size() + 64);
-        payload->assign(request.body);
+        auto payload = std::make_shared<std::string>(std::move(request.body));
         auto answer = std::make_shared<ipc_response>();
         os.run_in_background(
             [answer, payload, run, target = path->second] {
-                auto parsed = core::parse_export_payload(std::move(*payload));
-                *answer = parsed ? run(std::move(parsed).value(), target) : ipc_response::error(400, parsed.error());
+                // Nothing may escape the worker thread: running out of memory is answered like any failure.
+                try {
+                    auto parsed = core::parse_export_payload(std::move(*payload));
+                    *answer =
+                        parsed ? run(std::move(parsed).value(), target) : ipc_response::error(400, parsed.error());
+                } catch (const std::exception& error) {
+                    *answer = ipc_response::error(500, std::string("the export failed: ") + error.what());
+                }
             },
             [answer, respond] { respond(std::move(*answer)); });
     });

@@ -1,6 +1,5 @@
 // reelquill-export run as a user would run it.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include "poppler.hpp"
@@ -26,7 +25,8 @@ outcome run_tool(const std::string& arguments) {
 }
 
 std::string project_json() {
-    return R"({"version":2,"metadata":{"title":"Film","author":"Ann"},"scriptContent":)" + test_data("sample_script.json") +
+    return R"({"version":2,"metadata":{"title":"Film","author":"Ann"},"scriptContent":)" +
+           test_data("sample_script.json") +
            R"(,"characters":[{"name":"John","photoDataUrl":"data:image/png;base64,AAAA","description":"Tall."}],"props":[{"name":"Cup"}]})";
 }
 
@@ -52,7 +52,8 @@ TEST(ExportTool, WritesBothExportsFromAnArchive) {
 
 TEST(ExportTool, ReadsOlderPlainJsonFiles) {
     temp_folder dir;
-    temp_folder::put(dir.file("old.reelquill"), R"({"content":"<div class=\"character\">JOHN</div><div class=\"dialogue\">Hi.</div>"})");
+    temp_folder::put(dir.file("old.reelquill"),
+                     R"({"content":"<div class=\"character\">JOHN</div><div class=\"dialogue\">Hi.</div>"})");
     auto result = run_tool(poppler::quote(dir.file("old.reelquill")) + " --txt " + poppler::quote(dir.file("old.txt")));
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(temp_folder::contents(dir.file("old.txt")),
@@ -92,8 +93,8 @@ TEST(ExportTool, BadInputIsRefusedWithAClearMessage) {
     temp_folder::put(dir.file("film.reelquill"), archive.value());
     auto unwritable = run_tool(dir.file("film.reelquill") + " --txt " + dir.file("no/such/folder.txt"));
     EXPECT_EQ(unwritable.status, 1);
-    EXPECT_EQ(unwritable.output, "reelquill-export: cannot write '" + dir.file("no/such/folder.txt") +
-                                     "': no such file or directory\n");
+    EXPECT_EQ(unwritable.output,
+              "reelquill-export: cannot write '" + dir.file("no/such/folder.txt") + "': no such file or directory\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
+#include "export_payload.hpp"
+
 #include <gtest/gtest.h>
 
-#include "export_payload.hpp"
 #include "test_data.hpp"
 
 namespace {
@@ -24,7 +25,8 @@ TEST(ExportPayload, ReadsEveryField) {
     EXPECT_EQ(r.contact, "a@b.c\n555");
     ASSERT_EQ(r.script.blocks.size(), 1u);
     EXPECT_EQ(r.script.blocks[0].text, "Go.");
-    EXPECT_TRUE(r.options.title_page && !r.options.script && r.options.characters && r.options.locations && r.options.props);
+    EXPECT_TRUE(r.options.title_page && !r.options.script && r.options.characters && r.options.locations &&
+                r.options.props);
     ASSERT_EQ(r.characters.size(), 1u);
     EXPECT_EQ(r.characters[0].name, "John");
     EXPECT_EQ(r.characters[0].photo, std::optional<std::string_view>("data:image/png;base64,AAAA"));
@@ -68,6 +70,9 @@ TEST(ExportPayload, FaultsAreNamedExactly) {
     } cases[] = {
         {"", "the export payload is not valid JSON"},
         {"{\"title\":", "the export payload is not valid JSON"},
+        {R"({"title":"x"} {})", "the export payload is not valid JSON"},
+        {R"({"title":"x",})", "the export payload is not valid JSON"},
+        {"{\"characters\":[{\"photoDataUrl\":\"data:\xC3(\"}]}", "the export payload is not valid JSON"},  // bad UTF-8
         {"[]", "the export payload must be a JSON object"},
         {R"({"title":5})", "\"title\" must be a string"},
         {R"({"contact":["x"]})", "\"contact\" must be a string"},

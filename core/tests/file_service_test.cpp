@@ -107,4 +107,33 @@ TEST(FileService, LinkToAFileNotYetThereCreatesItAndStaysALink) {
     EXPECT_TRUE(fs::is_symlink(dir.file("broken.txt"))) << "a failed write must leave the link alone";
 }
 
+TEST(FileService, StreamedWriteReplacesTheFileOnlyWhenItsProducerSucceeds) {
+    temp_folder dir;
+    const std::string path = dir.file("film.pdf");
+    temp_folder::put(path, "old");
+    const std::string big(3 << 20, 'p');  // larger than the sink's buffer
+    auto written = rq::write_file_atomic(path, [&](rq::core::byte_sink& sink) -> rq::result<rq::unit> {
+        sink.write("head ");
+        sink.write(big);
+        sink.write(" tail");
+        return rq::unit{};
+    });
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(temp_folder::contents(path), "head " + big + " tail");
+
+    auto refused = rq::write_file_atomic(path, [](rq::core::byte_sink& sink) -> rq::result<rq::unit> {
+        sink.write("partial");
+        return rq::fail("cannot write the PDF: no pages");
+    });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "cannot write the PDF: no pages");
+    EXPECT_THROW(rq::write_file_atomic(path, [](rq::core::byte_sink& sink) -> rq::result<rq::unit> {
+                     sink.write("partial");
+                     throw std::bad_alloc();
+                 }),
+                 std::bad_alloc);
+    EXPECT_EQ(temp_folder::contents(path), "head " + big + " tail");
+    EXPECT_EQ(entries_in(dir.path), 1u) << "no temporary file may be left behind";
+}
+
 }  // namespace

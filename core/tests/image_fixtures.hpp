@@ -4,6 +4,7 @@
 // column order, a wrong bit packing or a lost transparency shows in a rendered page.
 
 #include <png.h>
+// After png.h, which brings the size_t and FILE that jpeglib.h needs.
 #include <jpeglib.h>
 #include <webp/encode.h>
 
@@ -16,15 +17,17 @@ namespace fixtures {
 
 constexpr int side = 16;
 
-inline bool is_a(int x, int y) { return (x < side / 2) == (y < side / 2); }
+inline bool is_a(int x, int y) {
+    return (x < side / 2) == (y < side / 2);
+}
 
 struct png_kind {
     const char* name;
     int colour_type;  // PNG_COLOR_TYPE_*
     int depth;
     bool interlaced;
-    bool transparency;      // a tRNS chunk that hides colour B
-    int b_alpha = 0;        // alpha of colour B for types with an alpha channel
+    bool transparency;  // a tRNS chunk that hides colour B
+    int b_alpha = 0;    // alpha of colour B for types with an alpha channel
 };
 
 // Colours: palette and colour kinds A red, B blue (a tRNS chunk hides B); gray kinds as below.

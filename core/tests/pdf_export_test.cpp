@@ -1,4 +1,6 @@
 // The PDF export read back with poppler-utils: what a viewer shows, where, and in which fonts.
+#include "pdf_export.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include "export_payload.hpp"
 #include "file_service.hpp"
 #include "image_fixtures.hpp"
-#include "pdf_export.hpp"
 #include "poppler.hpp"
 #include "temp_folder.hpp"
 #include "test_data.hpp"
@@ -77,7 +78,7 @@ TEST(PdfExport, SampleScriptWhereAViewerSeesIt) {
         const char* word;  // the first word of a line
         int occurrence;
         const char* x;
-        const char* y;     // baseline
+        const char* y;  // baseline
         double size;
         double descender;
     } cases[] = {
@@ -99,7 +100,8 @@ TEST(PdfExport, SampleScriptWhereAViewerSeesIt) {
         EXPECT_EQ(hundredths(w->x_min / 72), c.x) << c.word;
         EXPECT_EQ(hundredths((w->y_max - c.descender * c.size) / 72), c.y) << c.word;
     }
-    EXPECT_EQ(poppler::run("pdftotext -f 2 -l 2 -layout " + poppler::quote(pdf.path) + " - | grep -c exhausted"), "1\n");
+    EXPECT_EQ(poppler::run("pdftotext -f 2 -l 2 -layout " + poppler::quote(pdf.path) + " - | grep -c exhausted"),
+              "1\n");
 }
 
 TEST(PdfExport, StandardFontsAreNotEmbeddedAndOtherTextUsesAnEmbeddedSubset) {
@@ -115,7 +117,8 @@ TEST(PdfExport, StandardFontsAreNotEmbeddedAndOtherTextUsesAnEmbeddedSubset) {
         EXPECT_EQ(f.encoding, "WinAnsi") << f.name;
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Courier", "Courier-Bold", "Courier-Oblique", "Helvetica", "Helvetica-Bold"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Courier", "Courier-Bold", "Courier-Oblique", "Helvetica", "Helvetica-Bold"}));
 
     // Text beyond WinAnsi shows and copies: the rupee sign, Latin beyond Latin-1, Greek, Cyrillic.
     const std::string dialogue = "It costs ₹500, Łódź, αβγ, Жук — café.";
@@ -123,7 +126,8 @@ TEST(PdfExport, StandardFontsAreNotEmbeddedAndOtherTextUsesAnEmbeddedSubset) {
     auto unicode = export_to(
         dir, "unicode.pdf",
         from_payload(R"({"document":{"type":"doc","content":[{"type":"dialogue","content":[{"type":"text","text":")" +
-                     dialogue + R"("}]}]},"options":{"includeCharacters":true},"characters":[{"name":"Ana","description":")" +
+                     dialogue +
+                     R"("}]}]},"options":{"includeCharacters":true},"characters":[{"name":"Ana","description":")" +
                      description + R"("}]})"));
     int fallbacks = 0;
     for (const auto& f : poppler::fonts(unicode.path)) {
@@ -218,11 +222,14 @@ TEST(PdfExport, PicturesOfEveryKindShowAsDrawn) {
 TEST(PdfExport, PicturesThatCannotBeDrawnAreLeftOutWithAWarning) {
     const std::string png = fixtures::make_png({"", PNG_COLOR_TYPE_RGB, 8, false, false});
     temp_folder dir;
-    auto pdf = export_to(dir, "broken.pdf", from_payload(R"({"options":{"includeScript":false,"includeProps":true},"props":[
+    auto pdf = export_to(dir, "broken.pdf",
+                         from_payload(R"({"options":{"includeScript":false,"includeProps":true},"props":[
         {"name":"Cup","photoDataUrl":"data:image/png;base64,%%%","description":"Blue."},
         {"name":"Hat","photoDataUrl":"data:text/plain;base64,aGVsbG8=","description":"Red."},
-        {"name":"Cut","photoDataUrl":")" + fixtures::data_url(png.substr(0, png.size() / 2)) + R"(","description":"Half."},
-        {"name":"Fine","photoDataUrl":")" + fixtures::data_url(png) + R"(","description":"Whole."}]})"));
+        {"name":"Cut","photoDataUrl":")" +
+                                      fixtures::data_url(png.substr(0, png.size() / 2)) + R"(","description":"Half."},
+        {"name":"Fine","photoDataUrl":")" +
+                                      fixtures::data_url(png) + R"(","description":"Whole."}]})"));
     EXPECT_EQ(pdf.report.warnings,
               (std::vector<std::string>{"Failed to add image: the data URL's Base64 text is damaged",
                                         "Failed to add image: not a JPEG, PNG or WebP picture",
@@ -230,7 +237,10 @@ TEST(PdfExport, PicturesThatCannotBeDrawnAreLeftOutWithAWarning) {
     auto words = poppler::words(pdf.path);
     for (const char* name : {"Cup", "Hat", "Cut"}) {
         auto* label = find(words, 2, name);
-        auto* below = find(words, 2, name == std::string("Cup") ? "Blue." : name == std::string("Hat") ? "Red." : "Half.");
+        auto* below = find(words, 2,
+                           name == std::string("Cup")   ? "Blue."
+                           : name == std::string("Hat") ? "Red."
+                                                        : "Half.");
         ASSERT_TRUE(label && below);
         EXPECT_EQ(hundredths((below->y_max - label->y_max) / 72), "0.20") << name;  // no room kept for the picture
     }

@@ -1,7 +1,8 @@
+#include "pdf_image.hpp"
+
 #include <gtest/gtest.h>
 
 #include "image_fixtures.hpp"
-#include "pdf_image.hpp"
 
 namespace {
 
@@ -27,10 +28,10 @@ TEST(PdfImage, DataUrlsDecode) {
         std::string bytes;
     } good[] = {
         {"data:image/png;base64,aGVsbG8=", "hello"},
-        {"data:image/png;base64,aGVsbG8", "hello"},        // padding may be left out
-        {"data:;BASE64,aGVs\nbG8h", "hello!"},            // white space is skipped
-        {"data:image/png;base64,-_8=", "\xfb\xff"},       // URL-safe alphabet
-        {"data:image/svg+xml,%3Csvg%3E%2", "<svg>%2"},    // percent-encoded
+        {"data:image/png;base64,aGVsbG8", "hello"},     // padding may be left out
+        {"data:;BASE64,aGVs\nbG8h", "hello!"},          // white space is skipped
+        {"data:image/png;base64,-_8=", "\xfb\xff"},     // URL-safe alphabet
+        {"data:image/svg+xml,%3Csvg%3E%2", "<svg>%2"},  // percent-encoded
         {"data:image/png;base64,", ""},
     };
     for (const auto& c : good) {

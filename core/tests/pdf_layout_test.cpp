@@ -1,8 +1,8 @@
+#include "pdf_layout.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "pdf_layout.hpp"
 
 namespace {
 
@@ -108,11 +108,15 @@ TEST(PdfLayout, TitlePageFields) {
         std::string title, author, contact;
         std::vector<std::tuple<std::string, pdf_font, std::string, std::string>> lines;  // text, font, x, y
     } cases[] = {
-        {"", "", "",
+        {"",
+         "",
+         "",
          {{"UNTITLED", pdf_font::courier_bold, "3.33", "4.85"},  // centred: 8 characters of 0.2 in
           {"Written by", pdf_font::courier, "3.63", "5.85"},
           {"Unknown Author", pdf_font::courier, "3.43", "6.04"}}},
-        {"My film", "jane doe", "Jane\nPhone\nStreet",
+        {"My film",
+         "jane doe",
+         "Jane\nPhone\nStreet",
          {{"MY FILM", pdf_font::courier_bold, "3.43", "4.85"},
           {"Written by", pdf_font::courier, "3.63", "5.85"},
           {"jane doe", pdf_font::courier, "3.73", "6.04"},  // printed as typed
@@ -168,9 +172,9 @@ TEST(PdfLayout, SceneHeadingGetsALineAboveAndMovesWhole) {
         const char* y;
         const char* after_y;
     } cases[] = {
-        {0, 0, "1.16", "1.48"},     // the extra line, even at the top of a page
-        {29, 0, "10.44", "1.00"},   // 1 + 29 * 0.32 = 10.28, + 0.16; it ends at 10.60, above 10.69
-        {30, 1, "1.00", "1.32"},    // it would end at 10.92: moved whole, without its extra line
+        {0, 0, "1.16", "1.48"},    // the extra line, even at the top of a page
+        {29, 0, "10.44", "1.00"},  // 1 + 29 * 0.32 = 10.28, + 0.16; it ends at 10.60, above 10.69
+        {30, 1, "1.00", "1.32"},   // it would end at 10.92: moved whole, without its extra line
     };
     for (const auto& c : cases) {
         auto blocks = one_line_actions(c.actions_before);
@@ -217,7 +221,7 @@ TEST(PdfLayout, BlockTallerThanAPageContinuesOnTheNextPages) {
         const char* text;
         size_t page;
         const char* y;
-    } cases[] = {{"1", 1, "1.00"}, {"60", 1, "10.44"}, {"61", 2, "1.00"}, {"120", 2, "10.44"},
+    } cases[] = {{"1", 1, "1.00"},   {"60", 1, "10.44"}, {"61", 2, "1.00"},    {"120", 2, "10.44"},
                  {"121", 3, "1.00"}, {"130", 3, "2.44"}, {"After.", 3, "2.76"}};
     for (const auto& c : cases) {
         auto line = find(layout, c.text);
@@ -235,10 +239,14 @@ TEST(PdfLayout, ElementTableSetsFontPositionAndWidth) {
         const char* x;
         size_t width_chars;
     } cases[] = {
-        {"sceneHeading", pdf_font::courier_bold, "1.50", 52}, {"action", pdf_font::courier, "1.50", 52},
-        {"shot", pdf_font::courier, "1.50", 52},              {"paragraph", pdf_font::courier, "1.50", 52},
-        {"heading", pdf_font::courier, "1.50", 52},           {"character", pdf_font::courier, "3.50", 30},
-        {"dialogue", pdf_font::courier, "2.50", 35},          {"parenthetical", pdf_font::courier, "3.00", 25},
+        {"sceneHeading", pdf_font::courier_bold, "1.50", 52},
+        {"action", pdf_font::courier, "1.50", 52},
+        {"shot", pdf_font::courier, "1.50", 52},
+        {"paragraph", pdf_font::courier, "1.50", 52},
+        {"heading", pdf_font::courier, "1.50", 52},
+        {"character", pdf_font::courier, "3.50", 30},
+        {"dialogue", pdf_font::courier, "2.50", 35},
+        {"parenthetical", pdf_font::courier, "3.00", 25},
         {"transition", pdf_font::courier, "5.50", 20},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "pdf_text.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -24,12 +24,19 @@ TEST(PdfText, SplitsBetweenWordsAndCutsLongWords) {
         std::vector<std::string> lines;
     } cases[] = {
         {"Sunlight streams through the window. JOHN (30s) pours a cup of coffee. He looks exhausted.",
-         pdf_font::courier, 5.27,
+         pdf_font::courier,
+         5.27,
          {"Sunlight streams through the window. JOHN (30s)", "pours a cup of coffee. He looks exhausted."}},
-        {x52, pdf_font::courier, 5.27, {x52}},                       // 52 characters fill an action line
+        {x52, pdf_font::courier, 5.27, {x52}},  // 52 characters fill an action line
         {x52 + "z", pdf_font::courier, 5.27, {x52, "z"}},
-        {"abc " + x60, pdf_font::courier, 5.27, {"abc " + x60.substr(0, 48), x60.substr(48)}},  // first piece fills the line
-        {std::string(120, 'q'), pdf_font::courier, 5.27, {std::string(52, 'q'), std::string(52, 'q'), std::string(16, 'q')}},
+        {"abc " + x60,
+         pdf_font::courier,
+         5.27,
+         {"abc " + x60.substr(0, 48), x60.substr(48)}},  // first piece fills the line
+        {std::string(120, 'q'),
+         pdf_font::courier,
+         5.27,
+         {std::string(52, 'q'), std::string(52, 'q'), std::string(16, 'q')}},
         {x52 + "   word", pdf_font::courier, 5.27, {x52, "word"}},  // spaces at the break are dropped
         {"a  b", pdf_font::courier, 5.27, {"a  b"}},
         {"  indented", pdf_font::courier, 5.27, {"  indented"}},
@@ -51,8 +58,8 @@ TEST(PdfText, WinAnsiCoversLatin1AndTheWindowsExtras) {
     struct {
         char32_t c;
         int code;
-    } cases[] = {{U'A', 'A'}, {U'é', 0xE9}, {U'€', 0x80}, {U'—', 0x97}, {U'’', 0x92}, {U'Ÿ', 0x9F}, {U'\u00A0', 0xA0},
-                 {U'₹', 0}, {U'α', 0}, {U'Ж', 0}, {U'ő', 0}, {U'\u0081', 0}, {U'\n', 0}};
+    } cases[] = {{U'A', 'A'}, {U'é', 0xE9}, {U'€', 0x80}, {U'—', 0x97}, {U'’', 0x92},   {U'Ÿ', 0x9F}, {U'\u00A0', 0xA0},
+                 {U'₹', 0},   {U'α', 0},    {U'Ж', 0},    {U'ő', 0},    {U'\u0081', 0}, {U'\n', 0}};
     for (const auto& c : cases) EXPECT_EQ(rq::core::winansi_code(c.c), c.code) << static_cast<unsigned>(c.c);
 }
 
@@ -62,8 +69,13 @@ TEST(PdfText, Utf8AndCapitals) {
     EXPECT_EQ(decode_utf8("\xC3(\xE2\x82\xED\xA0\x80!"), U"\uFFFD(\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD!");
     struct {
         std::string in, out;
-    } cases[] = {{"untitled project", "UNTITLED PROJECT"}, {"straße", "STRASSE"}, {"café ÿ", "CAFÉ Ÿ"},
-                 {"łódź", "ŁÓDŹ"}, {"άλφα ς", "ΆΛΦΑ Σ"}, {"жёлтый", "ЖЁЛТЫЙ"}, {"₹500 #1", "₹500 #1"}};
+    } cases[] = {{"untitled project", "UNTITLED PROJECT"},
+                 {"straße", "STRASSE"},
+                 {"café ÿ", "CAFÉ Ÿ"},
+                 {"łódź", "ŁÓDŹ"},
+                 {"άλφα ς", "ΆΛΦΑ Σ"},
+                 {"жёлтый", "ЖЁЛТЫЙ"},
+                 {"₹500 #1", "₹500 #1"}};
     for (const auto& c : cases) EXPECT_EQ(encode_utf8(rq::core::upper_case(decode_utf8(c.in))), c.out);
     EXPECT_EQ(rq::core::printable(U"a\tb\x01\x7F\u0085c\nd"), U"a bc\nd");
 }

@@ -22,7 +22,9 @@ inline std::string run(const std::string& command) {
     return out;
 }
 
-inline std::string quote(const std::string& path) { return "'" + path + "'"; }
+inline std::string quote(const std::string& path) {
+    return "'" + path + "'";
+}
 
 // The value after "Key:" in pdfinfo's output.
 inline std::string info(const std::string& pdf, const std::string& key) {

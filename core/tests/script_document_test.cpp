@@ -1,7 +1,8 @@
+#include "script_document.hpp"
+
 #include <gtest/gtest.h>
 
 #include "plain_text_export.hpp"
-#include "script_document.hpp"
 #include "test_data.hpp"
 
 namespace {
@@ -38,21 +39,22 @@ TEST(ScriptDocument, ElementTextTakesRunsBreaksAndMentions) {
         42
     ]})");
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"dialogue", "Hello there"},  // marks do not change the text
-        {"action", "one\ntwo"},       // a hard break is a line break
+        {"dialogue", "Hello there"},    // marks do not change the text
+        {"action", "one\ntwo"},         // a hard break is a line break
         {"action", "Johnny and Mary"},  // a mention gives its label, else its id
-        {"action", "*!"},             // unknown inline nodes give their text, if any
-        {"bulletList", ""},           // containers have no element text
+        {"action", "*!"},               // unknown inline nodes give their text, if any
+        {"bulletList", ""},             // containers have no element text
         {"horizontalRule", ""},
-        {"futureBlock", "kept"},      // unknown block types keep their place and text
+        {"futureBlock", "kept"},  // unknown block types keep their place and text
         {"action", ""},
-        {"", ""},                     // a stray value still takes its place
+        {"", ""},  // a stray value still takes its place
     };
     EXPECT_EQ(blocks_of(document), expected);
 }
 
 TEST(ScriptDocument, DocumentsWithoutABlockListHaveNoBlocks) {
-    for (const char* json : {"null", "\"<p>markup</p>\"", "{}", R"({"type":"doc"})", R"({"type":"doc","content":{}})", "[1]"})
+    for (const char* json :
+         {"null", "\"<p>markup</p>\"", "{}", R"({"type":"doc"})", R"({"type":"doc","content":{}})", "[1]"})
         EXPECT_TRUE(from_json(json).blocks.empty()) << json;
     EXPECT_FALSE(parse_script_document("{\"type\":"));
 }

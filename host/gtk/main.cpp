@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <clocale>
 #include <cstring>
 #include <iostream>
 
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
         std::cerr << "reelquill: running the application failed: cannot open the display\n";
         return 1;
     }
+
+    // GTK adopts the user's locale; numbers written into files (PDF operators, JSON) must keep the
+    // full stop as decimal separator whatever the language.
+    std::setlocale(LC_NUMERIC, "C");
 
     rq::main_window window(std::move(options));
     window.show();
