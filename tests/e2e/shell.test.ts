@@ -65,8 +65,10 @@ describe('a project in the window', () => {
     await app.clickOn('.toolbar-title');
     expect(await menuOpen()).toBe(false);
     await app.clickOn('[aria-label="Export Options"]');
-    await app.clickOn('.export-menu button:first-child');
+    await app.clickOn('.export-menu button:first-child'); // "Export PDF" opens the export dialog
     expect(await menuOpen()).toBe(false);
+    expect(await present(app, '.export-overlay')).toBe(true);
+    await app.clickOn('.export-cancel');
   });
 
   test('the theme switches both ways from the toolbar and from the settings dialog, without dirtying', async () => {
