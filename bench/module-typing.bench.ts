@@ -2,14 +2,14 @@
 // same keystroke with one such character: the main-thread work it costs, timed inside the page.
 import { test } from 'vitest';
 import { type App, launchApp } from '../tests/e2e/harness/app';
-import { png, pngChunk, pngSignature } from '../tests/e2e/harness/pictures';
+import { png, pngChunk } from '../tests/e2e/harness/pictures';
 import { median, report } from './figures';
 
 const side = 590; // 590 x 590 RGB noise: a PNG of about 1 MB that does not compress
 const blocks = 12; // the two projects take turns, so a change in the machine's load reaches both alike
 const rounds = 8; // per block and measure
 const warmUp = 2; // rounds of each block left out
-const burst = 10; // keystrokes timed together
+const burst = 10; // keystrokes per sample
 
 // A PNG of noise cut before its end, padded so its base64 text can be followed by the base64 of any ending.
 function noisePrefix(): Buffer {
@@ -75,12 +75,17 @@ function measure(app: App): Promise<Samples> {
       const painted = () => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
       const work: number[] = [];
       const toFrame: number[] = [];
-      // The page's clock counts whole milliseconds, so the work is timed over a burst of keystrokes in one task.
+      // Each keystroke in a frame of its own, as typed; the page's clock counts whole milliseconds, so a sample
+      // is the mean of several keystrokes, whose rounding errors cancel out.
       for (let i = 0; i < rounds; i++) {
-        await frame();
-        const start = performance.now();
-        for (let k = 0; k < burst; k++) await keystroke();
-        if (i >= skip) work.push((performance.now() - start) / burst);
+        let total = 0;
+        for (let k = 0; k < burst; k++) {
+          await frame();
+          const start = performance.now();
+          await keystroke();
+          total += performance.now() - start;
+        }
+        if (i >= skip) work.push(total / burst);
       }
       for (let i = 0; i < rounds; i++) {
         await frame();

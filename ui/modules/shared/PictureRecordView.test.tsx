@@ -183,3 +183,30 @@ describe('pictures', () => {
     expect(state().projectData.locations[0]?.description).toBe('Wind');
   });
 });
+
+// The rows are drawn in groups, each skipped while none of its records changed.
+describe('a list longer than one group of rows', () => {
+  it('moves the selection between groups and shows edits and deletions in whichever group they fall', () => {
+    const people = Array.from({ length: 70 }, (_, i) => ({ id: `p${i}`, name: `Person ${i}`, role: '' }));
+    load({ characters: people });
+    render(<CharactersView />);
+    const titles = () => rows().map((r) => r.querySelector('.list-row-title')?.textContent);
+    const selected = () => rows().flatMap((r, i) => (r.classList.contains('selected') ? [i] : []));
+
+    fireEvent.click(rows()[5]!);
+    fireEvent.click(rows()[40]!);
+    expect(selected()).toEqual([40]);
+    fireEvent.change(screen.getByPlaceholderText('Character Name'), { target: { value: 'Renamed' } });
+    expect(rowText(40)).toEqual(['Renamed', 'No role set']);
+
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    fireEvent.click(rows()[10]!);
+    fireEvent.click(screen.getByRole('button', { name: 'Delete Character' }));
+    const expected = people.map((p) => (p.id === 'p40' ? 'Renamed' : p.name)).filter((_, i) => i !== 10);
+    expect(titles()).toEqual(expected);
+    expect(selected()).toEqual([]);
+
+    act(() => state().updateProjectData({ characters: state().projectData.characters.map((c, i) => (i === 68 ? { ...c, role: 'Extra' } : c)) }));
+    expect(rowText(68)).toEqual(['Person 69', 'Extra']);
+  });
+});

@@ -1,9 +1,9 @@
 // The list-and-detail view of a collection whose records each carry a name, text fields and one picture.
-import { memo, useCallback, useMemo, useState } from 'react';
+import { memo, useCallback, useMemo, useRef, useState, type ReactNode } from 'react';
 import { projectStore, useProjectStore } from '../../state/appStore';
 import type { ProjectState } from '../../state/store';
 import type { ProjectRecord } from '../../state/types';
-import { collectionOf, isRecord, rowKeys, textOf } from './collection';
+import { collectionOf, isRecord, rowKeysSince, textOf, type KeyedRows } from './collection';
 import { appendRecords, attachPicture, deleteRecord, updateRecord } from './collectionStore';
 import { DeleteBar, ListDetailLayout, ListRow } from './ListDetailLayout';
 import { PhotoBox, pictureOf, Thumbnail } from './Pictures';
@@ -30,6 +30,42 @@ const RecordRow = memo(function RecordRow({ module, record, selected, onSelect }
       leading={<Thumbnail src={pictureOf(record.photoDataUrl)} alt={name} shape={module.thumbnail} icon={module.icon} />} />
   );
 });
+
+// Rows go in memoised groups of this many, so a keystroke re-renders, and lays out again, one group, not the whole list.
+const groupSize = 32;
+
+interface GroupProps {
+  module: PictureModule;
+  collection: readonly unknown[];
+  keys: readonly string[];
+  start: number;
+  selectedIndex: number;
+  onSelect(id: unknown): void;
+}
+
+function sameGroup(before: GroupProps, after: GroupProps): boolean {
+  const { start } = before;
+  const end = start + groupSize;
+  if (before.module !== after.module || before.onSelect !== after.onSelect || start !== after.start) return false;
+  const sameKeys = before.keys === after.keys;
+  const holds = (index: number) => index >= start && index < end;
+  if (before.selectedIndex !== after.selectedIndex && (holds(before.selectedIndex) || holds(after.selectedIndex))) return false;
+  for (let i = start; i < end; i++) {
+    if (before.collection[i] !== after.collection[i] || (!sameKeys && before.keys[i] !== after.keys[i])) return false;
+  }
+  return true;
+}
+
+const RowGroup = memo(function RowGroup({ module, collection, keys, start, selectedIndex, onSelect }: GroupProps) {
+  const rows: ReactNode[] = [];
+  for (let i = start; i < Math.min(start + groupSize, collection.length); i++) {
+    const record = collection[i];
+    if (isRecord(record)) {
+      rows.push(<RecordRow key={keys[i]} module={module} record={record} selected={i === selectedIndex} onSelect={onSelect} />);
+    }
+  }
+  return <div className="list-row-group">{rows}</div>;
+}, sameGroup);
 
 interface DetailProps {
   module: PictureModule;
@@ -93,12 +129,14 @@ export function PictureRecordView({ module }: { module: PictureModule }) {
 
   const selectedIndex = selection ? collection.findIndex((r) => isRecord(r) && r.id === selection.id) : -1;
   const selected = collection[selectedIndex];
-  const keys = rowKeys(collection);
-  const rows = collection.map((record, index) =>
-    isRecord(record) ? (
-      <RecordRow key={keys[index]} module={module} record={record} selected={index === selectedIndex} onSelect={select} />
-    ) : null,
-  );
+  const keyed = useRef<KeyedRows | null>(null);
+  keyed.current = rowKeysSince(keyed.current, collection);
+  const { keys } = keyed.current;
+  const rows: ReactNode[] = [];
+  for (let start = 0; start < collection.length; start += groupSize) {
+    rows.push(<RowGroup key={start} module={module} collection={collection} keys={keys} start={start}
+      selectedIndex={selectedIndex} onSelect={select} />);
+  }
 
   return (
     <ListDetailLayout heading={module.heading} onAdd={add} isEmpty={!collection.some(isRecord)} emptyText={module.emptyText}

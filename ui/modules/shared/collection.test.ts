@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { collectionOf, deleteById, updateById } from './collection';
+import { collectionOf, deleteById, rowKeys, rowKeysSince, updateById } from './collection';
 import { newRecordId } from './recordId';
 
 const ana = { id: '1', name: 'Ana', role: 'Lead', addedByLaterVersion: { x: 1 } };
@@ -78,5 +78,21 @@ describe('newRecordId', () => {
     const now = Date.now() + 30_000_000;
     const taken = [{ id: String(now) }, { id: String(now + 1) }, null];
     expect(newRecordId(taken, now)).toBe(String(now + 2));
+  });
+});
+
+describe('row keys', () => {
+  it('gives duplicate and missing ids keys of their own', () => {
+    expect(rowKeys([ana, { id: '1' }, { name: 'no id' }, 7, { id: 3 }])).toEqual(['1', '1#1', '#2', '#3', '#4']);
+  });
+
+  it('keeps the earlier keys through edits and works them out again when a position changes its id', () => {
+    const first = rowKeysSince(null, list);
+    const edited = rowKeysSince(first, updateById(list, '2', { name: 'Benjamin' }));
+    expect(edited.keys).toBe(first.keys);
+    for (const changed of [deleteById(list, '2'), [ana, cal, ben], [ana, { ...ben, id: '1' }, cal]]) {
+      const next = rowKeysSince(edited, changed);
+      expect(next.keys).toEqual(rowKeys(changed));
+    }
   });
 });

@@ -66,3 +66,24 @@ export function rowKeys(collection: readonly unknown[]): string[] {
     return key;
   });
 }
+
+export interface KeyedRows {
+  collection: readonly unknown[];
+  keys: string[];
+}
+
+function sameIds(before: readonly unknown[], after: readonly unknown[]): boolean {
+  if (before.length !== after.length) return false;
+  for (let i = 0; i < after.length; i++) {
+    const a = before[i];
+    const b = after[i];
+    if (a !== b && !(isRecord(a) && isRecord(b) && a.id === b.id)) return false;
+  }
+  return true;
+}
+
+// The earlier keys while every position keeps its record or its id, so an edit does not work out all keys again.
+export function rowKeysSince(previous: KeyedRows | null, collection: readonly unknown[]): KeyedRows {
+  if (previous !== null && sameIds(previous.collection, collection)) return { collection, keys: previous.keys };
+  return { collection, keys: rowKeys(collection) };
+}
