@@ -16,8 +16,12 @@ function projectText(): string {
   const picture = () => {
     const chars = new Array<string>(1_000_000);
     for (let i = 0; i < chars.length; i++) {
-      seed = (seed * 1103515245 + 12345) >>> 0;
-      chars[i] = alphabet[(seed >>> 16) & 63]!;
+      // xorshift32: its top bits look random enough that the text compresses like real picture data.
+      seed ^= seed << 13;
+      seed ^= seed >>> 17;
+      seed ^= seed << 5;
+      seed >>>= 0;
+      chars[i] = alphabet[seed >>> 26]!;
     }
     return 'data:image/jpeg;base64,' + chars.join('');
   };
