@@ -6,6 +6,7 @@ import { projectStore } from '../state/appStore';
 import { changeFormatEvent } from '../shell/FormatSelect';
 import { placeContextMenu } from './contextMenu/menuPlacement';
 import type { ScriptDocument } from './document/storedJson';
+import { documentText } from './document/elementText';
 import { ScriptEditor } from './ScriptEditor';
 import { stubLayout } from './testing/layoutStubs';
 
@@ -16,7 +17,7 @@ const sampleStored =
 
 const action = (words: string) => ({ type: 'action', content: [{ type: 'text', text: words }] });
 
-let onUpdate: ReturnType<typeof vi.fn<(document: ScriptDocument, text: string) => void>>;
+let onUpdate: ReturnType<typeof vi.fn<(document: ScriptDocument) => void>>;
 let onFormatChange: ReturnType<typeof vi.fn<(type: string) => void>>;
 
 beforeEach(() => {
@@ -55,7 +56,7 @@ describe('loading and reporting', () => {
     act(() => void editor.commands.setTextSelection(19));
     act(() => void editor.commands.keyboardShortcut('Enter'));
     expect(lastDocument().content![1]).toEqual({ type: 'action' });
-    expect(onUpdate.mock.lastCall![1]).toMatch(/^INT\. KITCHEN - DAY\n\n\n\nSunlight/);
+    expect(documentText(lastDocument())).toMatch(/^INT\. KITCHEN - DAY\n\n\n\nSunlight/);
     expect(onFormatChange).toHaveBeenLastCalledWith('action');
   });
 

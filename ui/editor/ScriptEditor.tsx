@@ -7,7 +7,6 @@ import type { ProjectState } from '../state/store';
 import { changeFormatEvent } from '../shell/FormatSelect';
 import { EditorContextMenu } from './contextMenu/EditorContextMenu';
 import { hiddenMenu, placeContextMenu, type MenuState } from './contextMenu/menuPlacement';
-import { documentText } from './document/elementText';
 import { loadScript, tryLoadScript } from './document/loadDocument';
 import { toScriptDocument, toStoredJson, type ScriptDocument } from './document/storedJson';
 import { replaceDocument, storedMatchesDocument } from './document/sync';
@@ -22,7 +21,7 @@ import './pagination/pagination.css';
 export interface ScriptEditorProps {
   // The project's `scriptContent`: a stored document, markup, or null for the sample.
   initialContent: unknown;
-  onUpdate(document: ScriptDocument, text: string): void;
+  onUpdate(document: ScriptDocument): void;
   onFormatChange(type: string): void;
 }
 
@@ -43,7 +42,7 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange }: Scrip
   const report = (editor: Editor) => {
     const document = toScriptDocument(editor.state.doc);
     lastReported.current = document;
-    onUpdate(document, documentText(document));
+    onUpdate(document);
   };
   const reportFormat = (editor: Editor) => {
     const type = formatAt(editor.state.selection);

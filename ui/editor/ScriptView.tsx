@@ -9,7 +9,7 @@ import './ScriptView.css';
 
 // What App does with the editor's reports; provided by App, so the views between need not pass it along.
 export interface ScriptViewHandlers {
-  onUpdate(document: ScriptDocument, text: string): void;
+  onUpdate(document: ScriptDocument): void;
   onFormatChange(type: string): void;
 }
 
