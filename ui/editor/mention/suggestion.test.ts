@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import type { Editor } from '@tiptap/core';
-import { afterEach, beforeAll, beforeEach, describe, expect, test } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { projectStore } from '../../state/appStore';
 import { action, bold, br, codeBlock, dialogue, doc, mention, p, type TaggedNode } from '../testing/builder';
 import { stubLayout } from '../testing/layoutStubs';
@@ -26,7 +26,8 @@ afterEach(() => editor.destroy());
 const suggestion = () => mentionSuggestionKey.getState(editor.state) as { active: boolean; query: string | null };
 const openQuery = () => (suggestion().active ? suggestion().query : null);
 // The items arrive after the query, as the suggestion fetches them.
-const settle = () => new Promise((resolve) => setTimeout(resolve));
+// The popup is drawn by React, whose updates may land a little after one timer tick.
+const settle = () => new Promise((resolve) => setTimeout(resolve, 25));
 const rows = () => [...document.querySelectorAll<HTMLElement>('.mention-row')];
 const highlighted = () => document.querySelector('.mention-row.is-selected')?.querySelector('.mention-label')?.textContent;
 
@@ -114,8 +115,8 @@ describe('choosing an item', () => {
   test('the mouse highlights the row under it, and a click inserts that row', async () => {
     await typeQuery(doc(dialogue('<a>'), p()), '@jo');
     rows()[2]!.dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));
-    await settle();
-    expect(highlighted()).toBe('Joint');
+    // React applies a hover update on its own schedule, which may come after one timer tick.
+    await vi.waitFor(() => expect(highlighted()).toBe('Joint'));
     rows()[2]!.click();
     expect(storedDoc(editor.state.doc)).toEqual(storedDoc(doc(dialogue(mention('Joint'), ' '), p())));
   });
