@@ -22,6 +22,19 @@ std::optional<json::arguments> parse_or_answer(const ipc_request& request, const
     return std::move(parsed).value();
 }
 
+// The one string argument a call needs, or nothing after answering 400 itself.
+std::optional<std::string> string_argument_or_answer(const ipc_request& request, const ipc_responder& respond,
+                                                     const char* name) {
+    auto args = parse_or_answer(request, respond);
+    if (!args) return std::nullopt;
+    auto value = args->required_string(name);
+    if (!value) {
+        respond(bad_arguments(value.error()));
+        return std::nullopt;
+    }
+    return std::move(value).value();
+}
+
 std::vector<file_filter> to_filters(const std::vector<json::arguments::filter>& in) {
     std::vector<file_filter> out;
     for (const auto& f : in) out.push_back({f.name, f.extensions});
@@ -47,10 +60,8 @@ ipc_response write_answer(const result<unit>& written) {
 
 void add_file_services(ipc_router& router, platform& os) {
     router.add("read_file", [&os](ipc_request& request, ipc_responder respond) {
-        auto args = parse_or_answer(request, respond);
-        if (!args) return;
-        auto path = args->required_string("path");
-        if (!path) return respond(bad_arguments(path.error()));
+        auto path = string_argument_or_answer(request, respond, "path");
+        if (!path) return;
         in_background(os, [path = path.value()] {
             auto bytes = read_file(path);
             return bytes ? ipc_response::bytes(std::move(bytes).value()) : ipc_response::error(500, bytes.error());
@@ -58,10 +69,8 @@ void add_file_services(ipc_router& router, platform& os) {
     });
 
     router.add("read_text_file", [&os](ipc_request& request, ipc_responder respond) {
-        auto args = parse_or_answer(request, respond);
-        if (!args) return;
-        auto path = args->required_string("path");
-        if (!path) return respond(bad_arguments(path.error()));
+        auto path = string_argument_or_answer(request, respond, "path");
+        if (!path) return;
         in_background(os, [path = path.value()] {
             auto bytes = read_file(path);
             return bytes ? ipc_response::text(std::move(bytes).value()) : ipc_response::error(500, bytes.error());
@@ -110,19 +119,15 @@ void add_dialogs(ipc_router& router, platform& os) {
     });
 
     router.add("message", [&os](ipc_request& request, ipc_responder respond) {
-        auto args = parse_or_answer(request, respond);
-        if (!args) return;
-        auto text = args->required_string("text");
-        if (!text) return respond(bad_arguments(text.error()));
+        auto text = string_argument_or_answer(request, respond, "text");
+        if (!text) return;
         os.message(text.value());
         respond(ipc_response::null());
     });
 
     router.add("confirm", [&os](ipc_request& request, ipc_responder respond) {
-        auto args = parse_or_answer(request, respond);
-        if (!args) return;
-        auto text = args->required_string("text");
-        if (!text) return respond(bad_arguments(text.error()));
+        auto text = string_argument_or_answer(request, respond, "text");
+        if (!text) return;
         os.confirm(text.value(), [respond](bool ok) { respond(ipc_response::json(ok ? "true" : "false")); });
     });
 
@@ -177,10 +182,8 @@ void register_app_commands(ipc_router& router, platform& os, std::vector<std::st
     });
 
     router.add("greet", [](ipc_request& request, ipc_responder respond) {
-        auto args = parse_or_answer(request, respond);
-        if (!args) return;
-        auto name = args->required_string("name");
-        if (!name) return respond(bad_arguments(name.error()));
+        auto name = string_argument_or_answer(request, respond, "name");
+        if (!name) return;
         respond(ipc_response::json(json::quote("Hello, " + name.value() + "! You've been greeted from ReelQuill.")));
     });
 
@@ -194,10 +197,8 @@ void register_app_commands(ipc_router& router, platform& os, std::vector<std::st
     });
 
     router.add("open_external", [&os](ipc_request& request, ipc_responder respond) {
-        auto args = parse_or_answer(request, respond);
-        if (!args) return;
-        auto url = args->required_string("url");
-        if (!url) return respond(bad_arguments(url.error()));
+        auto url = string_argument_or_answer(request, respond, "url");
+        if (!url) return;
         if (!is_external_address(url.value()))
             return respond(bad_arguments("only http, https, mailto and tel addresses are opened"));
         os.open_uri(url.value(), [respond](result<unit> opened) {
