@@ -1,5 +1,6 @@
 import { X } from 'lucide-react';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
+import { useModalKeys } from '../shell/useModalKeys';
 import { projectStore } from '../state/appStore';
 import { exportPdf } from './exporters';
 import { defaultExportOptions, type ExportOptions } from './exportPayload';
@@ -22,6 +23,9 @@ interface Props {
 // read from the store when the export starts: subscribing to it would redraw the window on every keystroke.
 export function ExportDialog({ isOpen, onClose }: Props) {
   const [options, setOptions] = useState<ExportOptions>(defaultExportOptions);
+  const box = useRef<HTMLDivElement>(null);
+  // Opened from the export menu, whose item is gone by then: the focus goes back to the menu's button.
+  useModalKeys(isOpen, onClose, box, () => document.querySelector<HTMLElement>('.export-anchor > button'));
   if (!isOpen) return null;
 
   const exportNow = () => {
@@ -32,7 +36,7 @@ export function ExportDialog({ isOpen, onClose }: Props) {
 
   return (
     <div className="export-overlay">
-      <div className="export-box" role="dialog" aria-label="Export PDF">
+      <div className="export-box" role="dialog" aria-label="Export PDF" ref={box} tabIndex={-1} style={{ outline: 'none' }}>
         <button className="export-close" aria-label="Close" onClick={onClose}>
           <X size={20} />
         </button>

@@ -2,7 +2,7 @@ import { Clock, FolderOpen, Plus, Settings, X } from 'lucide-react';
 import { useState } from 'react';
 import { openDialog } from '../host/client';
 import { useProjectStore } from '../state/appStore';
-import { createNewProject } from '../state/newProject';
+import { projectCommands } from '../state/projectCommands';
 import { projectFilters } from '../state/projectFiles';
 import { readRecentProjects, removeRecentProject, type RecentProject } from '../state/recentProjects';
 import './HomeScreen.css';
@@ -44,7 +44,7 @@ export function HomeScreen() {
         </header>
 
         <div className="home-cards">
-          <button className="stat-card home-card new" onClick={createNewProject}>
+          <button className="stat-card home-card new" onClick={() => void projectCommands.newProject()}>
             <span className="home-card-icon new"><Plus size={28} /></span>
             <span className="home-card-title">New Project</span>
             <span className="home-card-text">Start a blank screenplay workspace</span>

@@ -1,6 +1,8 @@
 import { X } from 'lucide-react';
+import { useRef } from 'react';
 import { useProjectStore } from '../state/appStore';
 import { themeOf } from './theme';
+import { useModalKeys } from './useModalKeys';
 import './SettingsDialog.css';
 
 const autoSaveChoices = [
@@ -29,12 +31,14 @@ export function SettingsDialog() {
   const settings = useProjectStore((s) => s.globalSettings);
   const setGlobalSettings = useProjectStore((s) => s.setGlobalSettings);
   const setSettingsOpen = useProjectStore((s) => s.setSettingsOpen);
+  const box = useRef<HTMLDivElement>(null);
+  useModalKeys(isOpen, () => setSettingsOpen(false), box);
   if (!isOpen) return null;
 
   const fontSize = settings.fontSize ?? 16;
   return (
     <div className="settings-overlay">
-      <div className="settings-box" role="dialog" aria-label="ReelQuill Settings">
+      <div className="settings-box" role="dialog" aria-label="ReelQuill Settings" ref={box} tabIndex={-1} style={{ outline: 'none' }}>
         <div className="settings-header">
           <h2>ReelQuill Settings</h2>
           <button className="icon-button" aria-label="Close" onClick={() => setSettingsOpen(false)}>

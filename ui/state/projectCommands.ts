@@ -4,11 +4,19 @@ import { exportTxt } from '../export/exporters';
 import { projectTitle } from '../export/exportPayload';
 import * as host from '../host/client';
 import { projectStore } from './appStore';
-import { openProject, saveProject, type ProjectFileContext } from './projectFiles';
+import { createNewProject } from './newProject';
+import { mayDiscardEdits, openProject, saveProject, type ProjectFileContext } from './projectFiles';
 
 const context: ProjectFileContext = { store: projectStore, storage: window.localStorage, host };
 
 export const projectCommands = {
+  async newProject(): Promise<void> {
+    try {
+      if (await mayDiscardEdits(context, 'Start a new project')) createNewProject();
+    } catch (error) {
+      console.error('Failed to ask about unsaved changes', error);
+    }
+  },
   openProject(path?: string): Promise<void> {
     return openProject(context, path);
   },

@@ -11,7 +11,8 @@ function setup(files: Record<string, { text: string; fromArchive: boolean }> = {
   const store = createProjectStore(storage);
   const messages: string[] = [];
   const written: Record<string, string> = {};
-  const answers = { save: null as string | null, open: null as string | null, failWrite: false };
+  const answers = { save: null as string | null, open: null as string | null, failWrite: false, confirm: true };
+  const questions: string[] = [];
   const host: ProjectFileHost = {
     saveDialog: async () => answers.save,
     openDialog: async () => answers.open,
@@ -25,9 +26,10 @@ function setup(files: Record<string, { text: string; fromArchive: boolean }> = {
       return file;
     },
     message: async (text) => void messages.push(text),
+    confirm: async (text) => (questions.push(text), answers.confirm),
   };
   vi.spyOn(console, 'error').mockImplementation(() => {});
-  return { storage, store, host, messages, written, answers, context: { store, storage, host } };
+  return { storage, store, host, messages, written, answers, questions, context: { store, storage, host } };
 }
 
 afterEach(() => vi.restoreAllMocks());
@@ -144,10 +146,32 @@ describe('openProject', () => {
     ]);
   });
 
+  it.each([
+    ['clean project, another file: opens without asking', false, '/p.reelquill', true, null, true],
+    ['unsaved edits, another file, Cancel: nothing is read or replaced', true, '/p.reelquill', false, 'Open another project', false],
+    ['unsaved edits, another file, OK: opens', true, '/p.reelquill', true, 'Open another project', true],
+    ['unsaved edits, the same file, Cancel: the edits stay', true, '/current.reelquill', false, 'Reload the project from its file', false],
+    ['unsaved edits, the same file, OK: read again', true, '/current.reelquill', true, 'Reload the project from its file', true],
+  ])('%s', async (_, dirty, path, answer, action, opens) => {
+    const t = setup({ [path]: { text: full, fromArchive: true } });
+    const read = vi.spyOn(t.host, 'openProjectFile');
+    t.store.getState().setProjectPath('/current.reelquill');
+    if (dirty) t.store.getState().updateMetadata({ title: 'unsaved' });
+    t.answers.confirm = answer;
+    const before = t.store.getState();
+    await openProject(t.context, path);
+    expect(t.questions).toEqual(action ? [`You have unsaved changes. ${action} and discard them?`] : []);
+    expect(read).toHaveBeenCalledTimes(opens ? 1 : 0);
+    const after = t.store.getState();
+    if (opens) expect([after.projectData, after.isDirty]).toEqual([JSON.parse(full), false]);
+    else expect(after).toBe(before);
+  });
+
   it('a cancelled open dialog does nothing', async () => {
     const t = setup();
+    t.store.getState().updateMetadata({ title: 'unsaved' });
     await openProject(t.context);
-    expect([t.messages, t.store.getState().projectPath]).toEqual([[], null]);
+    expect([t.messages, t.questions, t.store.getState().projectPath]).toEqual([[], [], null]);
   });
 });
 

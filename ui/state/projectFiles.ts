@@ -12,6 +12,7 @@ export interface ProjectFileHost {
   saveProjectFile: typeof host.saveProjectFile;
   openProjectFile: typeof host.openProjectFile;
   message: typeof host.message;
+  confirm: typeof host.confirm;
 }
 
 export interface ProjectFileContext {
@@ -89,11 +90,24 @@ export function parseProjectText(text: string): { record: Record<string, unknown
   return { record, isFullProject: false };
 }
 
+// Worded like the window's close question, with what is about to replace the project.
+export function discardQuestion(action: string): string {
+  return `You have unsaved changes. ${action} and discard them?`;
+}
+
+// Whether the loaded project may be replaced: at once when nothing is unsaved, else only on OK.
+export async function mayDiscardEdits(context: ProjectFileContext, action: string): Promise<boolean> {
+  if (!context.store.getState().isDirty) return true;
+  return context.host.confirm(discardQuestion(action));
+}
+
 export async function openProject(context: ProjectFileContext, givenPath?: string): Promise<void> {
   const { store, storage, host } = context;
   try {
     const path = givenPath || (await host.openDialog({ filters: projectFilters }));
     if (!path) return;
+    const action = path === store.getState().projectPath ? 'Reload the project from its file' : 'Open another project';
+    if (!(await mayDiscardEdits(context, action))) return;
     const file = await host.openProjectFile(path);
     const { record, isFullProject } = parseProjectText(file.text);
 

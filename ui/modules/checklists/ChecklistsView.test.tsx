@@ -20,7 +20,7 @@ afterEach(() => {
 });
 
 describe('ChecklistsView', () => {
-  it('adds a selected "New Checklist" reading "Empty", then tasks that are empty, unfocused and counted', () => {
+  it('adds a selected "New Checklist" reading "Empty", then tasks that are empty, counted and take the focus', () => {
     render(<ChecklistsView />);
     expect(screen.getByText('No checklists yet.')).toBeTruthy();
     expect(screen.getByText('Select a checklist or create a new one.')).toBeTruthy();
@@ -30,12 +30,14 @@ describe('ChecklistsView', () => {
     expect(subLine(0)).toBe('Empty');
     expect((screen.getByPlaceholderText('Checklist Title') as HTMLInputElement).value).toBe('New Checklist');
 
-    for (let i = 0; i < 3; i += 1) fireEvent.click(screen.getByRole('button', { name: 'Add Task' }));
+    for (let i = 0; i < 3; i += 1) {
+      fireEvent.click(screen.getByRole('button', { name: 'Add Task' }));
+      expect(document.activeElement).toBe(taskFields()[i]);
+    }
     const tasks = state().projectData.checklists[0]?.items as { id: string }[];
     expect(tasks).toEqual(Array(3).fill({ id: expect.stringMatching(/^\d{13}$/), text: '', completed: false }));
     expect(new Set(tasks.map((t) => t.id)).size).toBe(3);
     expect(taskFields().map((f) => f.value)).toEqual(['', '', '']);
-    expect(taskFields()).not.toContain(document.activeElement);
     expect(subLine(0)).toBe('0 / 3 completed');
   });
 

@@ -1,6 +1,6 @@
 // Named to-do lists for the production, each an ordered list of tasks to tick off.
 import { Check, Plus, SquareCheckBig, Trash2 } from 'lucide-react';
-import { memo, useCallback, useState } from 'react';
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { projectStore, useProjectStore } from '../../state/appStore';
 import type { ProjectState } from '../../state/store';
 import type { ProjectRecord } from '../../state/types';
@@ -8,7 +8,7 @@ import { collectionOf, findById, isRecord, rowKeys, textOf } from '../shared/col
 import { appendRecords, changeCollection, deleteRecord, updateRecord } from '../shared/collectionStore';
 import { ListDetailLayout, ListRow } from '../shared/ListDetailLayout';
 import { newRecordId } from '../shared/recordId';
-import { addTask, checklistProgress, deleteTask, isDone, newChecklist, newTask, tasksOf, updateTask } from './checklists';
+import { checklistProgress, deleteTask, insertTask, isDone, newChecklist, newTask, tasksOf, updateTask } from './checklists';
 import './ChecklistsView.css';
 
 const selectChecklists = (s: ProjectState) => collectionOf(s.projectData, 'checklists');
@@ -16,9 +16,9 @@ const selectChecklists = (s: ProjectState) => collectionOf(s.projectData, 'check
 // Selection is boxed so that a checklist whose stored id is null can still be selected.
 type Selection = { id: unknown } | null;
 
-function addTaskTo(checklistId: unknown) {
+function addTaskAt(checklistId: unknown, index: number) {
   changeCollection(projectStore, 'checklists', (checklists) =>
-    addTask(checklists, checklistId, newTask(newRecordId(tasksOf(findById(checklists, checklistId))))));
+    insertTask(checklists, checklistId, index, newTask(newRecordId(tasksOf(findById(checklists, checklistId))))));
 }
 
 function changeTask(checklistId: unknown, taskId: unknown, changes: Record<string, unknown>) {
@@ -38,8 +38,28 @@ const ChecklistRow = memo(function ChecklistRow(
   );
 });
 
-const TaskRow = memo(function TaskRow({ checklistId, task }: { checklistId: unknown; task: ProjectRecord }) {
+interface TaskKeys {
+  // Enter: a new task below this one.
+  onEnter(index: number): void;
+  // Backspace in an empty task: the task goes.
+  onRemoveEmpty(index: number, taskId: unknown): void;
+}
+
+const TaskRow = memo(function TaskRow(
+  { checklistId, task, index, keys }: { checklistId: unknown; task: ProjectRecord; index: number; keys: TaskKeys },
+) {
   const done = isDone(task);
+  const text = textOf(task, 'text');
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.nativeEvent.isComposing || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      keys.onEnter(index);
+    } else if (event.key === 'Backspace' && text === '') {
+      event.preventDefault();
+      keys.onRemoveEmpty(index, task.id);
+    }
+  };
   return (
     <div className="checklist-task">
       <button className={`checklist-tick${done ? ' done' : ''}`} role="checkbox" aria-checked={done} aria-label="Completed"
@@ -47,7 +67,8 @@ const TaskRow = memo(function TaskRow({ checklistId, task }: { checklistId: unkn
         {done && <Check size={16} strokeWidth={3} />}
       </button>
       <input className={`checklist-task-text${done ? ' done' : ''}`} type="text" placeholder="Task description..."
-        value={textOf(task, 'text')} onChange={(e) => changeTask(checklistId, task.id, { text: e.target.value })} />
+        data-task-index={index} value={text} onKeyDown={onKeyDown}
+        onChange={(e) => changeTask(checklistId, task.id, { text: e.target.value })} />
       <button className="checklist-task-delete" aria-label="Delete task" onClick={() => removeTask(checklistId, task.id)}>
         <Trash2 size={16} />
       </button>
@@ -59,6 +80,38 @@ function ChecklistDetail({ checklist, onDelete }: { checklist: ProjectRecord; on
   const { id } = checklist;
   const tasks = tasksOf(checklist);
   const keys = rowKeys(tasks);
+  const column = useRef<HTMLDivElement>(null);
+  // The row whose field takes the focus once the task list it was asked for has been drawn.
+  const focusRequest = useRef<number | 'add' | null>(null);
+
+  useLayoutEffect(() => {
+    const request = focusRequest.current;
+    if (request === null) return;
+    focusRequest.current = null;
+    const target = request === 'add'
+      ? column.current?.querySelector<HTMLElement>('.checklist-add-task')
+      : column.current?.querySelector<HTMLInputElement>(`.checklist-task-text[data-task-index="${request}"]`);
+    target?.focus();
+    if (target instanceof HTMLInputElement) target.setSelectionRange(target.value.length, target.value.length);
+  }, [tasks]);
+
+  const addAt = useCallback((index: number) => {
+    focusRequest.current = index;
+    addTaskAt(id, index);
+  }, [id]);
+  const taskKeys = useMemo<TaskKeys>(() => ({
+    onEnter: (index) => addAt(index + 1),
+    onRemoveEmpty: (index, taskId) => {
+      // The task above, else the one that moves up into this place, else the add button.
+      const current = tasksOf(findById(collectionOf(projectStore.getState().projectData, 'checklists'), id));
+      let above = index - 1;
+      while (above >= 0 && !isRecord(current[above])) above -= 1;
+      const below = current.findIndex((task, at) => at > index && isRecord(task));
+      focusRequest.current = above >= 0 ? above : below >= 0 ? below - 1 : 'add';
+      removeTask(id, taskId);
+    },
+  }), [id, addAt]);
+
   return (
     <>
       <div className="checklist-title-row">
@@ -68,9 +121,10 @@ function ChecklistDetail({ checklist, onDelete }: { checklist: ProjectRecord; on
           <Trash2 size={20} />
         </button>
       </div>
-      <div className="checklist-tasks">
-        {tasks.map((task, index) => (isRecord(task) ? <TaskRow key={keys[index]} checklistId={id} task={task} /> : null))}
-        <button className="checklist-add-task" onClick={() => addTaskTo(id)}>
+      <div className="checklist-tasks" ref={column}>
+        {tasks.map((task, index) =>
+          (isRecord(task) ? <TaskRow key={keys[index]} checklistId={id} task={task} index={index} keys={taskKeys} /> : null))}
+        <button className="checklist-add-task" onClick={() => addAt(tasks.length)}>
           <Plus size={16} />
           Add Task
         </button>

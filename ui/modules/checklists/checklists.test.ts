@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { addTask, checklistProgress, deleteTask, newTask, updateTask } from './checklists';
+import { addTask, checklistProgress, deleteTask, insertTask, newTask, updateTask } from './checklists';
 
 describe('checklistProgress', () => {
   const task = (completed: unknown) => ({ id: String(Math.random()), text: '', completed });
@@ -26,6 +26,7 @@ describe('task changes rebuild only the affected checklist and task list', () =>
 
   it.each([
     { name: 'add', run: () => addTask(checklists, 'c1', newTask('t3')), items: [t1, t2, { id: 't3', text: '', completed: false }], kept: [0, 1] },
+    { name: 'insert between', run: () => insertTask(checklists, 'c1', 1, newTask('t3')), items: [t1, { id: 't3', text: '', completed: false }, t2], kept: [0, 1] },
     { name: 'tick', run: () => updateTask(checklists, 'c1', 't1', { completed: true }), items: [{ ...t1, completed: true }, t2], kept: [1] },
     { name: 'edit text', run: () => updateTask(checklists, 'c1', 't2', { text: 'Permits' }), items: [t1, { ...t2, text: 'Permits' }], kept: [0] },
     { name: 'delete', run: () => deleteTask(checklists, 'c1', 't1'), items: [t2], kept: [] },

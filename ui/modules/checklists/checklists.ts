@@ -41,6 +41,11 @@ export function addTask(checklists: Checklists, checklistId: unknown, task: Proj
   return changeTasks(checklists, checklistId, (tasks) => [...tasks, task]);
 }
 
+// Puts `task` at position `index` of the checklist's tasks (at the end when `index` is past it).
+export function insertTask(checklists: Checklists, checklistId: unknown, index: number, task: ProjectRecord): Checklists {
+  return changeTasks(checklists, checklistId, (tasks) => [...tasks.slice(0, index), task, ...tasks.slice(index)]);
+}
+
 export function updateTask(checklists: Checklists, checklistId: unknown, taskId: unknown, changes: Record<string, unknown>): Checklists {
   return changeTasks(checklists, checklistId, (tasks) => updateById(tasks, taskId, changes));
 }

@@ -1,9 +1,12 @@
 // @vitest-environment jsdom
 import type { Editor } from '@tiptap/core';
+import { cleanup, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import { FormatSelect, formatOptions } from '../../shell/FormatSelect';
+import { formatAt } from '../formatAt';
 import { screenplayElementTypes } from '../screenplayElements/elementTypes';
 import {
-  action, blockquote, br, character, codeBlock, dialogue, doc, h1, li, mention, p, parenthetical, sceneHeading, shot,
+  action, blockquote, br, character, codeBlock, dialogue, doc, h1, li, mention, ol, p, parenthetical, sceneHeading, shot,
   transition, ul, type TaggedNode,
 } from '../testing/builder';
 import { createTestEditor, cursorOf, pressKey, setDocument, storedDoc } from '../testing/testEditor';
@@ -107,6 +110,43 @@ describe('setting the type from the toolbar select or the menu', () => {
     setDocument(editor, doc(sceneHeading('INT.'), p('<a>')));
     applyElementType(editor, 'action');
     expect(storedDoc(editor.state.doc)).toEqual(storedDoc(doc(sceneHeading('INT.'), action(), p())));
+  });
+});
+
+describe('the toolbar select on every kind of block', () => {
+  afterEach(cleanup);
+
+  // What the select shows for the block under the cursor, as the page draws it.
+  function shown(): { value: string; label: string; choosable: boolean } {
+    const { container } = render(<FormatSelect value={formatAt(editor.state.selection)} />);
+    const select = container.querySelector('select')!;
+    const option = select.selectedOptions[0]!;
+    const shownOption = { value: select.value, label: option.textContent ?? '', choosable: !option.disabled };
+    cleanup();
+    return shownOption;
+  }
+
+  // Regression: a plain paragraph showed "Scene Heading", so choosing Scene Heading changed nothing.
+  test.each<[string, TaggedNode, string, string]>([
+    ['paragraph', doc(p('x<a>')), 'paragraph', 'Text'],
+    ['bullet list item', doc(ul(li(p('x<a>'))), p()), 'listItem', 'List Item'],
+    ['ordered list item', doc(ol(li(p('x<a>'))), p()), 'listItem', 'List Item'],
+    ['heading', doc(h1('x<a>'), p()), 'heading', 'Heading'],
+    ['quoted paragraph', doc(blockquote(p('x<a>')), p()), 'blockquote', 'Quote'],
+    ['code block', doc(codeBlock('x<a>'), p()), 'codeBlock', 'Code'],
+    ...screenplayElementTypes.map((type, i): [string, TaggedNode, string, string] =>
+      [type, doc(builderFor(type)('x<a>'), p()), type, formatOptions[i]![1]]),
+  ])('%s: shown as itself, and every element type can be chosen on it', (_name, start, value, label) => {
+    setDocument(editor, start);
+    const isElement = (screenplayElementTypes as readonly string[]).includes(value);
+    expect(shown()).toEqual({ value, label, choosable: isElement });
+    for (const type of screenplayElementTypes) {
+      setDocument(editor, start);
+      expect(applyElementType(editor, type)).toBe(true);
+      expect(formatAt(editor.state.selection)).toBe(type);
+      expect(editor.state.selection.$head.parent.textContent).toBe('x');
+      expect(shown()).toEqual({ value: type, label: formatOptions.find(([t]) => t === type)![1], choosable: true });
+    }
   });
 });
 
