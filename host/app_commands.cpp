@@ -196,6 +196,15 @@ void register_app_commands(ipc_router& router, platform& os, std::vector<std::st
         respond(ipc_response::null());
     });
 
+    router.add("set_appearance", [&os](ipc_request& request, ipc_responder respond) {
+        auto args = parse_or_answer(request, respond);
+        if (!args) return;
+        auto dark = args->required_bool("dark");
+        if (!dark) return respond(bad_arguments(dark.error()));
+        os.set_appearance(dark.value());
+        respond(ipc_response::null());
+    });
+
     router.add("open_external", [&os](ipc_request& request, ipc_responder respond) {
         auto url = string_argument_or_answer(request, respond, "url");
         if (!url) return;

@@ -85,6 +85,13 @@ result<bool> arguments::optional_bool(const char* name, bool fallback) const {
     return flag;
 }
 
+result<bool> arguments::required_bool(const char* name) const {
+    simdjson::dom::element value;
+    if (m_state->object.at_key(name).get(value) != simdjson::SUCCESS || value.is_null())
+        return fail(std::string("missing boolean argument '") + name + "'");
+    return optional_bool(name, false);
+}
+
 result<std::vector<arguments::filter>> arguments::filters() const {
     std::vector<filter> out;
     simdjson::dom::element value;

@@ -25,6 +25,7 @@ public:
     result<std::string> required_string(const char* name) const;
     result<std::optional<std::string>> optional_string(const char* name) const;
     result<bool> optional_bool(const char* name, bool fallback) const;
+    result<bool> required_bool(const char* name) const;
 
     struct filter {
         std::string name;

@@ -33,6 +33,8 @@ public:
     virtual void open_uri(const std::string& uri, std::function<void(result<unit>)> done) = 0;
     // Whether closing the window now would lose unsaved changes; closing then asks first.
     virtual void set_unsaved_changes(bool unsaved) { (void)unsaved; }
+    // The interface's theme, so the window around the page (backdrop, title bar) matches it.
+    virtual void set_appearance(bool dark) { (void)dark; }
     // Notes where a download was delivered (test builds log it).
     virtual void download_delivered(const std::string& path) { (void)path; }
 

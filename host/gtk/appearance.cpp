@@ -1,25 +1,40 @@
 #include "appearance.hpp"
 
 #include <gio/gio.h>
-#include <gtk/gtk.h>
 
 #include <cstring>
+#include <string>
 
 namespace rq {
 namespace {
 
+struct appearance_state {
+    GtkCssProvider* backdrop = nullptr;  // on the main window's own style context, so children keep theirs
+    bool page_has_spoken = false;
+};
+
+appearance_state& state() {
+    static appearance_state s;
+    return s;
+}
+
+void apply(bool dark) {
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+    if (!state().backdrop) return;
+    const std::string css = std::string("window { background-color: ") + (dark ? dark_backdrop : light_backdrop) + "; }";
+    gtk_css_provider_load_from_data(state().backdrop, css.c_str(), -1, nullptr);
+}
+
 // color-scheme: 0 no preference, 1 prefer dark, 2 prefer light.
 void apply_color_scheme(GVariant* value) {
-    if (!value) return;
+    if (!value || state().page_has_spoken) return;
     GVariant* inner = g_variant_ref(value);
     while (g_variant_is_of_type(inner, G_VARIANT_TYPE_VARIANT)) {
         GVariant* next = g_variant_get_variant(inner);
         g_variant_unref(inner);
         inner = next;
     }
-    if (g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32))
-        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
-                     g_variant_get_uint32(inner) == 1, nullptr);
+    if (g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32)) apply(g_variant_get_uint32(inner) == 1);
     g_variant_unref(inner);
 }
 
@@ -35,8 +50,18 @@ void on_setting_changed(GDBusProxy*, gchar*, gchar* signal, GVariant* parameters
 
 }  // namespace
 
-void follow_system_appearance() {
-    // Without a session bus (headless runs) there is nothing to follow; the theme's default stays.
+void follow_system_appearance(GtkWindow* window) {
+    if (!state().backdrop) {
+        state().backdrop = gtk_css_provider_new();  // lives as long as the window's style context holds it
+        gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+                                       GTK_STYLE_PROVIDER(state().backdrop), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(state().backdrop);
+    }
+    gboolean dark = FALSE;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+    apply(dark);
+
+    // Without a session bus (headless runs) there is nothing to follow; the light default stays.
     if (!g_getenv("DBUS_SESSION_BUS_ADDRESS")) return;
     g_dbus_proxy_new_for_bus(
         G_BUS_TYPE_SESSION, G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES, nullptr, "org.freedesktop.portal.Desktop",
@@ -61,6 +86,11 @@ void follow_system_appearance() {
             // The proxy stays for the whole run to hear changes.
         },
         nullptr);
+}
+
+void set_app_appearance(bool dark) {
+    state().page_has_spoken = true;
+    apply(dark);
 }
 
 }  // namespace rq

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "../app_identity.hpp"
+#include "appearance.hpp"
 #include "g_object_ptr.hpp"
 
 namespace rq {
@@ -142,6 +143,8 @@ void gtk_platform::window_toggle_maximize() {
 }
 
 void gtk_platform::window_minimize() { gtk_window_iconify(m_window); }
+
+void gtk_platform::set_appearance(bool dark) { set_app_appearance(dark); }
 
 void gtk_platform::window_close() { gtk_window_close(m_window); }
 

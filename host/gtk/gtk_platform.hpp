@@ -25,6 +25,7 @@ public:
     void show_about() override;
     void set_unsaved_changes(bool unsaved) override { m_unsaved = unsaved; }
     bool unsaved_changes() const { return m_unsaved; }
+    void set_appearance(bool dark) override;
 
     void run_in_background(std::function<void()> work, std::function<void()> done) override;
 

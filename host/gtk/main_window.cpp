@@ -211,9 +211,9 @@ void main_window::create_window() {
     gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(GTK_WIDGET(m_window)),
                                               GTK_STYLE_PROVIDER(css.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
-    // The window's themed background is the backdrop behind the transparent page; make it follow
-    // the system's light or dark appearance.
-    follow_system_appearance();
+    // The window's background is the backdrop behind the transparent page: the system's light or dark
+    // appearance until the page reports its own theme.
+    follow_system_appearance(m_window);
     set_window_icon(m_window);
     g_signal_connect(m_window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {

@@ -71,6 +71,11 @@ public:
 
     void set_unsaved_changes(bool unsaved) override { m_real.set_unsaved_changes(unsaved); }
 
+    void set_appearance(bool dark) override {
+        log(std::string("{\"kind\":\"appearance\",\"dark\":") + (dark ? "true" : "false") + "}");
+        m_real.set_appearance(dark);
+    }
+
     void download_delivered(const std::string& path) override {
         log("{\"kind\":\"download\",\"path\":" + json::quote(path) + "}");
     }

@@ -46,6 +46,7 @@ struct recording_platform : rq::platform {
         done(rq::unit{});
     }
     void download_delivered(const std::string& path) override { calls.push_back("delivered " + path); }
+    void set_appearance(bool dark) override { calls.push_back(dark ? "appearance dark" : "appearance light"); }
     void window_start_move() override { calls.push_back("move"); }
     void window_toggle_maximize() override { calls.push_back("maximize"); }
     void window_minimize() override { calls.push_back("minimize"); }
@@ -116,6 +117,31 @@ TEST(IpcCommands, BadCallsAreAnsweredWithErrors) {
         EXPECT_EQ(answer.body, std::string(R"({"error":")") + c.error + "\"}") << c.command << " " << c.body;
     }
     EXPECT_TRUE(h.os.calls.empty()) << "a rejected call must not reach the system";
+}
+
+TEST(IpcCommands, AppearanceTakesOnlyABoolean) {
+    host h;
+    struct {
+        const char* body;
+        const char* error;
+    } bad[] = {
+        {"", "missing boolean argument 'dark'"},
+        {R"({"dark": null})", "missing boolean argument 'dark'"},
+        {R"({"theme": "dark"})", "missing boolean argument 'dark'"},
+        {R"({"dark": "true"})", "argument 'dark' must be true or false"},
+        {R"({"dark": 1})", "argument 'dark' must be true or false"},
+        {R"(["dark"])", "arguments must be a JSON object"},
+    };
+    for (const auto& c : bad) {
+        auto answer = h.call("set_appearance", c.body);
+        EXPECT_EQ(answer.status, 400) << c.body;
+        EXPECT_EQ(answer.body, std::string(R"({"error":")") + c.error + "\"}") << c.body;
+    }
+    EXPECT_TRUE(h.os.calls.empty()) << "a rejected call must not change the window";
+
+    EXPECT_EQ(h.call("set_appearance", R"({"dark": true})").body, "null");
+    EXPECT_EQ(h.call("set_appearance", R"({"dark": false})").body, "null");
+    EXPECT_EQ(h.os.calls, (std::vector<std::string>{"appearance dark", "appearance light"}));
 }
 
 TEST(IpcCommands, HandlerThatThrowsIsAnsweredOnce) {

@@ -157,6 +157,11 @@ export async function setUnsavedChanges(value: boolean): Promise<void> {
   await call('set_unsaved_changes', { value });
 }
 
+/** Tells the host which theme the interface shows, so the window's backdrop and title bar match it. */
+export async function setAppearance(dark: boolean): Promise<void> {
+  await call('set_appearance', { dark });
+}
+
 /** Shows a message box; resolves at once, without waiting for the box to close. */
 export async function message(text: string): Promise<void> {
   await call('message', { text });

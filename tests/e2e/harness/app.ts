@@ -26,7 +26,8 @@ export type LogEntry =
   | { kind: 'save_dialog'; filters: { name: string; extensions: string[] }[]; defaultPath: string }
   | { kind: 'open_external'; url: string }
   | { kind: 'download'; path: string }
-  | { kind: 'window'; operation: 'start_move' | 'toggle_maximize' | 'minimize' | 'close' | 'about' };
+  | { kind: 'window'; operation: 'start_move' | 'toggle_maximize' | 'minimize' | 'close' | 'about' }
+  | { kind: 'appearance'; dark: boolean };
 
 export type LaunchOptions = {
   /** Arguments after the binary; "--automation" is always first. */
