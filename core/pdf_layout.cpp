@@ -1,5 +1,7 @@
 #include "pdf_layout.hpp"
 
+#include <algorithm>
+
 namespace rq::core {
 namespace {
 
@@ -77,18 +79,26 @@ void title_page(page_builder& page, const export_request& request) {
 void script(page_builder& page, const script_document& document) {
     for (const auto& block : document.blocks) {
         std::u32string text = clean(block.text);
-        if (text.empty()) {
+        const std::u32string marker = clean(block.marker);
+        if (text.empty() && marker.empty()) {
             page.y += script_line;
             continue;
         }
         element_style style = style_of(block.type);
         if (block.type == "sceneHeading") page.y += script_line;
-        auto lines = split_to_width(text, style.font, 12, style.max_width * 72);
+        // A list item: the marker after the indent, every line of the text after the marker.
+        const double indent = block.indent * text_width(style.font, 12, U" ") / 72;
+        const double hang = indent + text_width(style.font, 12, marker) / 72;
+        auto lines = split_to_width(text, style.font, 12, std::max(style.max_width - hang, 1.0) * 72);
         if (page.y + script_line * static_cast<double>(lines.size()) > script_bottom) page.add_page();
-        for (const auto& line : lines) {
+        for (size_t i = 0; i < lines.size(); ++i) {
             // Only a block taller than a page gets here mid-block: it goes on at the top of the next.
             if (page.y + script_line > script_bottom + 1e-9 && page.y > top) page.add_page();
-            page.text(style.font, 12, style.x, page.y, line);
+            if (i == 0) {
+                page.text(style.font, 12, style.x + indent, page.y, marker + lines[i]);
+            } else {
+                page.text(style.font, 12, style.x + hang, page.y, lines[i]);
+            }
             page.y += script_line;
         }
         page.y += script_line;

@@ -29,7 +29,14 @@ std::string script_to_plain_text(const script_document& document) {
         first = false;
         auto [before, after] = affixes_for(block.type);
         text += before;
-        text += block.text;
+        text.append(static_cast<size_t>(block.indent), ' ');
+        text += block.marker;
+        // A list item's lines go on under its text; the element indents stay on the first line only.
+        const size_t hang = static_cast<size_t>(block.indent) + block.marker.size();
+        for (char c : block.text) {
+            text += c;
+            if (c == '\n') text.append(hang, ' ');
+        }
         text += after;
     }
     return text;

@@ -2,8 +2,12 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
 
 namespace rq::core {
 namespace {
@@ -16,32 +20,161 @@ std::string_view string_field(const element& node, const char* key) {
     return value;
 }
 
-// The element text of one block: only its direct children count.
-std::string element_text(const element& block) {
+// Nesting deeper than this is read as one block (the stack stays small whatever the input); list
+// indents stop growing at max_indent columns so that a line keeps room for its text.
+constexpr int max_depth = 48;
+constexpr int max_indent = 24;
+
+bool is_list(std::string_view type) {
+    return type == "orderedList" || type == "bulletList";
+}
+
+// The blocks of the editor's schema: they never count as inline content, even without a "content" array.
+bool is_known_block(std::string_view type) {
+    for (std::string_view known :
+         {"paragraph", "heading", "codeBlock", "blockquote", "bulletList", "orderedList", "listItem", "horizontalRule",
+          "sceneHeading", "action", "character", "dialogue", "parenthetical", "transition", "shot"})
+        if (type == known) return true;
+    return false;
+}
+
+// Text runs, breaks and mentions are inline; so is any other node without content of its own (an
+// unknown leaf such as a picture). A node that holds content is a block.
+bool is_inline(const element& node) {
+    std::string_view type = string_field(node, "type");
+    if (type == "text" || type == "hardBreak" || type == "mention") return true;
+    if (is_known_block(type)) return false;
+    simdjson::dom::array content;
+    return node["content"].get_array().get(content) != simdjson::SUCCESS;
+}
+
+// What one inline node adds to its block's text.
+std::string_view inline_text(const element& node) {
+    std::string_view type = string_field(node, "type");
+    if (type == "hardBreak") return "\n";
+    if (type == "mention") {
+        element attrs;
+        if (node["attrs"].get(attrs) != simdjson::SUCCESS || !attrs.is_object()) return {};
+        std::string_view label;
+        if (attrs["label"].get_string().get(label) == simdjson::SUCCESS) return label;
+        return string_field(attrs, "id");
+    }
+    // Text runs, and any unknown inline node that carries text of its own.
+    return string_field(node, "text");
+}
+
+// Every text below `node`, each block on a line of its own; read with a stack of its own, not by recursion.
+std::string all_text(const element& node) {
     std::string text;
-    simdjson::dom::array children;
-    if (block["content"].get_array().get(children) != simdjson::SUCCESS) return text;
-    for (element child : children) {
-        if (!child.is_object()) continue;
-        std::string_view type = string_field(child, "type");
-        if (type == "hardBreak") {
+    std::vector<element> pending{node};
+    std::vector<element> children;
+    while (!pending.empty()) {
+        element at = pending.back();
+        pending.pop_back();
+        if (!at.is_object()) continue;
+        if (is_inline(at)) {
+            text += inline_text(at);
+        } else if (!text.empty() && text.back() != '\n') {
             text += '\n';
-        } else if (type == "mention") {
-            element attrs;
-            if (child["attrs"].get(attrs) != simdjson::SUCCESS || !attrs.is_object()) continue;
-            std::string_view label;
-            if (attrs["label"].get_string().get(label) == simdjson::SUCCESS) {
-                text += label;
-            } else {
-                text += string_field(attrs, "id");
-            }
-        } else {
-            // Text runs, and any unknown inline node that carries text of its own.
-            text += string_field(child, "text");
         }
+        simdjson::dom::array content;
+        if (at["content"].get_array().get(content) != simdjson::SUCCESS) continue;
+        children.assign(content.begin(), content.end());
+        pending.insert(pending.end(), children.rbegin(), children.rend());
     }
     return text;
 }
+
+// Where the next block goes: its indent, and the marker of the list item it opens, if any.
+struct place {
+    int indent = 0;
+    std::string marker;  // waits for the first block read at this place
+};
+
+// A block at `at`: the first one there takes the waiting marker, and the blocks after it line up with its text.
+void add_block(std::vector<script_block>& out, std::string_view type, std::string text, place& at) {
+    const int hang = static_cast<int>(at.marker.size());
+    out.push_back({std::string(type), std::move(text), std::exchange(at.marker, {}), at.indent});
+    at.indent = std::min(at.indent + hang, max_indent);
+}
+
+// A list item's place: inside `parent`, which gives up its own waiting marker to the item (a list that
+// opens a list item shares that item's marker; the items after it line up with the item's text).
+place item_place(place& parent, std::string marker) {
+    std::string outer = std::exchange(parent.marker, {});
+    place inside{parent.indent, outer + marker};
+    parent.indent = std::min(parent.indent + static_cast<int>(outer.size()), max_indent);
+    return inside;
+}
+
+constexpr long long start_limit = 1'000'000'000;
+
+// The list item numbers start at the list's "start" (a whole number; 1 when absent or unusable).
+long long list_start(const element& list) {
+    element attrs;
+    if (list["attrs"].get(attrs) != simdjson::SUCCESS || !attrs.is_object()) return 1;
+    int64_t whole = 0;
+    double number = 0;
+    if (attrs["start"].get_int64().get(whole) == simdjson::SUCCESS)
+        return std::clamp<int64_t>(whole, -start_limit, start_limit);
+    if (attrs["start"].get_double().get(number) == simdjson::SUCCESS && std::isfinite(number))
+        return static_cast<long long>(std::clamp<double>(std::trunc(number), -start_limit, start_limit));
+    return 1;
+}
+
+class flattener {
+public:
+    explicit flattener(std::vector<script_block>& out) : m_out(out) {}
+
+    // One block node: a text block gives one block, a container the blocks inside it.
+    void block(const element& node, place& at, int depth) {
+        std::string_view type = string_field(node, "type");
+        simdjson::dom::array content;
+        if (node["content"].get_array().get(content) != simdjson::SUCCESS) {
+            emit(type, std::string(string_field(node, "text")), at);
+            return;
+        }
+        if (depth >= max_depth) {
+            emit(type, all_text(node), at);
+            return;
+        }
+        if (is_list(type)) {
+            list(node, content, type == "orderedList", at, depth);
+            return;
+        }
+        bool holds_blocks = false;
+        for (element child : content) holds_blocks = holds_blocks || (child.is_object() && !is_inline(child));
+        std::string run;
+        for (element child : content) {
+            if (!child.is_object()) continue;
+            if (is_inline(child)) {
+                run += inline_text(child);
+                continue;
+            }
+            if (!run.empty()) emit(type, std::exchange(run, {}), at);
+            block(child, at, depth + 1);
+        }
+        // A text block always takes its place, even empty; beside blocks only a run with text counts.
+        if (!holds_blocks || !run.empty()) emit(type, std::move(run), at);
+    }
+
+private:
+    void list(const element& node, const simdjson::dom::array& items, bool ordered, place& at, int depth) {
+        long long number = ordered ? list_start(node) : 0;
+        bool any = false;
+        for (element item : items) {
+            if (!item.is_object()) continue;
+            any = true;
+            place inside = item_place(at, ordered ? std::to_string(number++) + ". " : "- ");
+            block(item, inside, depth + 1);
+        }
+        if (!any) emit(string_field(node, "type"), {}, at);
+    }
+
+    void emit(std::string_view type, std::string text, place& at) { add_block(m_out, type, std::move(text), at); }
+
+    std::vector<script_block>& m_out;
+};
 
 }  // namespace
 
@@ -50,12 +183,14 @@ script_document read_script_document(const element& node) {
     simdjson::dom::array blocks;
     if (!node.is_object() || node["content"].get_array().get(blocks) != simdjson::SUCCESS) return document;
     document.blocks.reserve(blocks.size());
+    flattener reader(document.blocks);
     for (element block : blocks) {
-        if (!block.is_object()) {
-            document.blocks.push_back({});
-            continue;
+        place top;
+        if (block.is_object()) {
+            reader.block(block, top, 0);
+        } else {
+            document.blocks.push_back({});  // a stray value still takes its place
         }
-        document.blocks.push_back({std::string(string_field(block, "type")), element_text(block)});
     }
     return document;
 }
@@ -283,8 +418,8 @@ bool is_void(std::string_view name) {
     return false;
 }
 
-bool is_container(std::string_view name) {
-    return name == "ul" || name == "ol" || name == "blockquote";
+bool is_structure(std::string_view name) {
+    return name == "ul" || name == "ol" || name == "li" || name == "blockquote";
 }
 
 bool is_text_block(std::string_view name) {
@@ -301,10 +436,6 @@ std::string block_type_of(const tag& t) {
     }
     if (t.name == "p") return "paragraph";
     if (t.name == "pre") return "codeBlock";
-    if (t.name == "ul") return "bulletList";
-    if (t.name == "ol") return "orderedList";
-    if (t.name == "blockquote") return "blockquote";
-    if (t.name == "hr") return "horizontalRule";
     return "heading";
 }
 
@@ -322,15 +453,27 @@ script_document parse_script_markup(std::string_view markup) {
 
     // The block being filled: a text block, or inline content met at the top level (a paragraph).
     bool in_block = false;
-    bool loose = false;       // the open block was started by inline content, not by a tag
-    std::string block_tag;    // the tag that opened it
-    int depth = 0;            // nesting of the same tag inside it
-    int container_depth = 0;  // inside a list or quote, whose element text is empty
-    std::string container_tag;
+    bool loose = false;     // the open block was started by inline content, not by a tag
+    std::string block_tag;  // the tag that opened it
+    int depth = 0;          // nesting of the same tag inside it
     int mention_depth = 0;  // inside a mention span, whose own text is replaced by its label
 
-    auto open_block = [&](std::string type, std::string opened_by, bool is_loose) {
-        document.blocks.push_back({std::move(type), {}});
+    // The lists, list items and quotes around the reading point, outermost first.
+    struct container {
+        std::string tag;
+        place at;            // a list item's: where its blocks go
+        long long next = 1;  // an ordered list's: the next item's number
+    };
+    std::vector<container> containers;
+    place top;
+    auto current = [&]() -> place& {
+        for (auto it = containers.rbegin(); it != containers.rend(); ++it)
+            if (it->tag == "li") return it->at;
+        return top;
+    };
+
+    auto open_block = [&](std::string_view type, std::string opened_by, bool is_loose) {
+        add_block(document.blocks, type, {}, current());
         in_block = true;
         loose = is_loose;
         block_tag = std::move(opened_by);
@@ -340,10 +483,11 @@ script_document parse_script_markup(std::string_view markup) {
     while (!reader.done()) {
         if (!reader.at_tag()) {
             std::string_view raw = reader.read_text();
-            if (container_depth > 0 || mention_depth > 0) continue;
+            if (mention_depth > 0) continue;
             if (!in_block) {
-                // White space between the elements is ignored.
+                // White space between the elements is ignored, and so is the white space before loose text.
                 if (only_space(raw)) continue;
+                while (std::isspace(static_cast<unsigned char>(raw.front()))) raw.remove_prefix(1);
                 open_block("paragraph", "", true);
             }
             document.blocks.back().text += decode_entities(raw);
@@ -355,12 +499,35 @@ script_document parse_script_markup(std::string_view markup) {
             if (!t.closing) reader.skip_raw_text(t.name);
             continue;
         }
-        if (container_depth > 0) {
-            if (t.name == container_tag) container_depth += t.closing ? -1 : 1;
-            continue;
-        }
         if (mention_depth > 0) {
             if (t.name == "span" && !is_void(t.name)) mention_depth += t.closing ? -1 : 1;
+            continue;
+        }
+        // A list or quote tag ends loose text and an open paragraph; inside other blocks it is inline.
+        if (is_structure(t.name) && in_block && (loose || block_tag == "p")) in_block = false;
+        if (is_structure(t.name) && !in_block) {
+            if (t.closing) {
+                auto open = std::find_if(containers.rbegin(), containers.rend(),
+                                         [&](const container& c) { return c.tag == t.name; });
+                if (open != containers.rend()) containers.erase(std::prev(open.base()), containers.end());
+            } else if (t.name == "li") {
+                // An item ends where the next one begins.
+                if (!containers.empty() && containers.back().tag == "li") containers.pop_back();
+                std::string marker = "- ";
+                if (!containers.empty() && containers.back().tag == "ol")
+                    marker = std::to_string(containers.back().next++) + ". ";
+                place inside = item_place(current(), std::move(marker));
+                containers.push_back({"li", std::move(inside)});
+            } else {
+                container list{t.name, {}};
+                if (t.name == "ol" && t.has("start")) {
+                    std::string start = t.attribute("start");
+                    char* end = nullptr;
+                    long long number = std::strtoll(start.c_str(), &end, 10);
+                    if (end != start.c_str()) list.next = std::clamp(number, -start_limit, start_limit);
+                }
+                containers.push_back(std::move(list));
+            }
             continue;
         }
         if (t.closing) {
@@ -373,15 +540,11 @@ script_document parse_script_markup(std::string_view markup) {
             }
             continue;
         }
-        const bool starts_block = is_text_block(t.name) || is_container(t.name) || t.name == "hr";
+        const bool starts_block = is_text_block(t.name) || t.name == "hr";
         if (starts_block && in_block && loose) in_block = false;
         if (starts_block && !in_block) {
-            if (is_container(t.name)) {
-                document.blocks.push_back({block_type_of(t), {}});
-                container_depth = 1;
-                container_tag = t.name;
-            } else if (t.name == "hr") {
-                document.blocks.push_back({"horizontalRule", {}});
+            if (t.name == "hr") {
+                add_block(document.blocks, "horizontalRule", {}, current());
             } else {
                 open_block(block_type_of(t), t.name, false);
             }

@@ -1,6 +1,7 @@
 #pragma once
-// The screenplay as the exporters read it: the top-level blocks of the stored script document, each
-// with its type name and its element text.
+// The screenplay as the exporters read it: the text blocks of the stored script document in reading
+// order, each with its type name and its element text. Lists, quotes and any other block that holds
+// blocks are flattened into the blocks they hold, so that no text the writer typed is left out.
 
 #include <string>
 #include <string_view>
@@ -17,23 +18,34 @@ namespace rq::core {
 struct script_block {
     std::string type;  // "sceneHeading", "action", ... or any other name; "" when the node has none
     std::string text;  // the element text: text runs, "\n" for a hard break, a mention's label
+    // A list item's first block: "1. ", "- ", ... printed before the text. The lines after the first
+    // line are set in by its width, under the text.
+    std::string marker = {};
+    int indent = 0;  // columns (one Courier character, one space) before the block, for nested lists
+
+    bool operator==(const script_block&) const = default;
 };
 
 struct script_document {
     std::vector<script_block> blocks;  // empty for an absent document or one without a block list
 };
 
-// The stored JSON form. Unknown node types are kept as blocks of their own type; an unknown inline
-// node contributes its "text" when it has one. Anything that is not an object with a "content"
-// array has no blocks.
+// The stored JSON form. Every top-level block takes its place, even an empty one. A block whose
+// content holds blocks (a list, a list item, a quote, an unknown container) gives the blocks inside
+// it instead, a list item's first one with its marker ("1. " from the list's "start", or "- "); text
+// runs beside those blocks become blocks of the container's type. Unknown block types are kept as
+// blocks of their own type; an unknown inline node contributes its "text" when it has one. Nesting
+// deeper than a few dozen levels is read as one block holding all the text below it. Anything that
+// is not an object with a "content" array has no blocks.
 script_document read_script_document(const simdjson::dom::element& node);
 
 // The same from JSON text; fails only when the text is not JSON.
 result<script_document> parse_script_document(std::string_view json);
 
 // The older markup form (the editor's load rules): a div whose class is exactly an element's class
-// name is that element, p / h1-h6 / pre / other divs are text blocks, lists and quotes are blocks
-// without element text, br is a line break and a mention span gives its label.
+// name is that element, p / h1-h6 / pre / other divs are text blocks, lists and quotes are
+// flattened as in the stored form (ol, ul, li, blockquote), br is a line break and a mention span
+// gives its label.
 script_document parse_script_markup(std::string_view markup);
 
 }  // namespace rq::core

@@ -31,6 +31,14 @@ payload = {"title": "Seed ₹", "author": "Ann", "contact": "a\nb", "document": 
            "locations": [{"name": "Farm", "photoDataUrl": None}], "props": [{"name": "Cup", "description": "x\ny"}]}
 open(os.path.join(folder, "full.json"), "w").write(json.dumps(payload, ensure_ascii=False))
 open(os.path.join(folder, "bad-flag.json"), "w").write('{"options":{"includeScript":1}}')
+para = lambda t: {"type": "paragraph", "content": [{"type": "text", "text": t}]}
+item = lambda *c: {"type": "listItem", "content": list(c)}
+nested = {"type": "doc", "content": [
+    {"type": "orderedList", "attrs": {"start": 3}, "content": [item(para("a"), {"type": "bulletList", "content": [item(para("b"))]})]},
+    {"type": "blockquote", "content": [para("q"), {"type": "codeBlock", "content": [{"type": "text", "text": "x\n y"}]}]},
+    {"type": "callout", "content": [{"type": "text", "text": "t"}, para("u")]}]}
+open(os.path.join(folder, "nested.json"), "w").write(json.dumps({"document": nested}))
+open(os.path.join(folder, "markup.html"), "w").write('<ol start="2"><li>a<ul><li><p>b</p></ul></li></ol><blockquote>q</blockquote>')
 PY
 
 # Seeds: a real project archive and a plain JSON file.

@@ -1,5 +1,6 @@
 // libFuzzer target: the export payload parser must refuse or read any bytes without crashing, and
 // whatever it reads must go through the text export and the PDF layout, each page ending in the footer.
+// The same bytes read as script markup (older project files) must go through the text export too.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -7,9 +8,14 @@
 #include "export_payload.hpp"
 #include "pdf_layout.hpp"
 #include "plain_text_export.hpp"
+#include "script_document.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto request = rq::core::parse_export_payload(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string markup_text = rq::core::plain_text_export(rq::core::parse_script_markup(bytes));
+    if (!markup_text.ends_with("\nCreated with ReelQuill\n")) std::abort();
+
+    auto request = rq::core::parse_export_payload(std::string(bytes));
     if (!request) {
         if (request.error().empty()) std::abort();
         return 0;

@@ -53,11 +53,16 @@ TEST(ExportTool, WritesBothExportsFromAnArchive) {
 TEST(ExportTool, ReadsOlderPlainJsonFiles) {
     temp_folder dir;
     temp_folder::put(dir.file("old.reelquill"),
-                     R"({"content":"<div class=\"character\">JOHN</div><div class=\"dialogue\">Hi.</div>"})");
-    auto result = run_tool(poppler::quote(dir.file("old.reelquill")) + " --txt " + poppler::quote(dir.file("old.txt")));
+                     R"({"content":"<div class=\"character\">JOHN</div><div class=\"dialogue\">Hi.</div>)"
+                     R"(<ol><li><p>She grabs the key.</p></li></ol>"})");
+    auto result = run_tool(poppler::quote(dir.file("old.reelquill")) + " --txt " + poppler::quote(dir.file("old.txt")) +
+                           " --pdf " + poppler::quote(dir.file("old.pdf")));
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(temp_folder::contents(dir.file("old.txt")),
-              "          JOHN\n\n       Hi.\n\n----------------------------------------\nCreated with ReelQuill\n");
+              "          JOHN\n\n       Hi.\n\n1. She grabs the key.\n\n----------------------------------------\n"
+              "Created with ReelQuill\n");
+    EXPECT_NE(poppler::run("pdftotext " + poppler::quote(dir.file("old.pdf")) + " -").find("1. She grabs the key."),
+              std::string::npos);
 }
 
 TEST(ExportTool, BadInputIsRefusedWithAClearMessage) {

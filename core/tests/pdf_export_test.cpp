@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "export_payload.hpp"
 #include "file_service.hpp"
 #include "image_fixtures.hpp"
+#include "plain_text_export.hpp"
 #include "poppler.hpp"
 #include "temp_folder.hpp"
 #include "test_data.hpp"
@@ -249,6 +251,72 @@ TEST(PdfExport, PicturesThatCannotBeDrawnAreLeftOutWithAWarning) {
     ASSERT_TRUE(fine && whole);
     EXPECT_EQ(hundredths((whole->y_max - fine->y_max) / 72), "1.80");
     EXPECT_EQ(hundredths((fine->y_max - helvetica_descender * 12) / 72), "4.20");  // 1.5 + 3 entries of 0.9
+}
+
+// Every block the editor can hold, and blocks it cannot, print their text in both exports.
+TEST(PdfExport, TextOfEveryBlockKindReachesThePdfAndTheTextFile) {
+    auto text = [](const std::string& t) { return R"({"type":"text","text":")" + t + R"("})"; };
+    auto paragraph = [&](const std::string& t) { return R"({"type":"paragraph","content":[)" + text(t) + "]}"; };
+    auto item = [](const std::string& content) { return R"({"type":"listItem","content":[)" + content + "]}"; };
+    const std::string long_item = "Keys rattle on the ring as she runs down the stairs and out into the rain.";
+    const std::string document = R"({"type":"doc","content":[)"
+        R"({"type":"action","content":[)" + text("Standing still.") + "]},"
+        R"({"type":"orderedList","attrs":{"start":1,"type":null},"content":[)" + item(paragraph("She grabs the key.")) +
+        "," + item(paragraph(long_item)) + "]},"
+        R"({"type":"bulletList","content":[)" + item(paragraph("Loose papers") +
+        R"(,{"type":"orderedList","attrs":{"start":7},"content":[)" + item(paragraph("Seventh inner")) + "]}") + "]},"
+        R"({"type":"blockquote","content":[)" + paragraph("Quoted words.") + "]},"
+        R"({"type":"codeBlock","attrs":{"language":null},"content":[)" + text("line one\\n  line two") + "]},"
+        R"({"type":"heading","attrs":{"level":1},"content":[)" + text("ACT TWO") + "]},"
+        R"({"type":"horizontalRule"},)" + paragraph("Plain paragraph.") + ","
+        R"({"type":"callout","content":[)" + paragraph("Unknown kind.") + "]}]}";
+
+    const std::string txt = rq::core::plain_text_export(from_payload(R"({"document":)" + document + "}").script);
+    temp_folder dir;
+    auto pdf = export_to(dir, "kinds.pdf", from_payload(R"({"document":)" + document + "}"));
+
+    // The PDF's lines as a viewer reads them: words on one baseline, and the x of the first.
+    std::map<long, std::pair<std::string, double>> pdf_lines;
+    for (const auto& w : poppler::words(pdf.path)) {
+        auto& [line, x] = pdf_lines[std::lround(w.y_max * 10)];
+        if (line.empty()) x = w.x_min / 72;
+        line += (line.empty() ? "" : " ") + w.text;
+    }
+    auto pdf_line = [&](const std::string& wanted) -> const std::pair<std::string, double>* {
+        for (const auto& [y, line] : pdf_lines)
+            if (line.first == wanted) return &line;
+        return nullptr;
+    };
+
+    struct {
+        const char* kind;
+        std::string txt_line;  // a whole line of the text file
+        const char* x;         // where the line starts in the PDF
+    } cases[] = {
+        {"action", "Standing still.", "1.50"},
+        {"ordered list", "1. She grabs the key.", "1.50"},
+        {"long list item, first line", "2. Keys rattle on the ring as she runs down the", "1.50"},
+        {"long list item, under its text", "   stairs and out into the rain.", "1.80"},
+        {"bullet list", "- Loose papers", "1.50"},
+        {"nested list from its start", "  7. Seventh inner", "1.70"},
+        {"blockquote", "Quoted words.", "1.50"},
+        {"code block", "line one", "1.50"},
+        {"code block, second line", "  line two", "1.70"},
+        {"heading", "ACT TWO", "1.50"},
+        {"paragraph", "Plain paragraph.", "1.50"},
+        {"unknown block kind", "Unknown kind.", "1.50"},
+    };
+    for (const auto& c : cases) {
+        if (!std::string(c.kind).starts_with("long list item")) {
+            EXPECT_NE(("\n" + txt).find("\n" + c.txt_line + "\n"), std::string::npos) << c.kind << "\n" << txt;
+        }
+        std::string words = c.txt_line.substr(c.txt_line.find_first_not_of(' '));
+        auto* line = pdf_line(words);
+        ASSERT_TRUE(line) << c.kind << ": no PDF line '" << words << "'";
+        EXPECT_EQ(hundredths(line->second), c.x) << c.kind;
+    }
+    // The text file does not wrap: the long item is one line.
+    EXPECT_NE(txt.find("\n2. " + long_item + "\n"), std::string::npos) << txt;
 }
 
 TEST(PdfExport, UntitledProjectsAndEmptyExports) {

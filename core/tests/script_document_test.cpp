@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "plain_text_export.hpp"
 #include "test_data.hpp"
+
+namespace rq::core {
+void PrintTo(const script_block& b, std::ostream* out) {
+    *out << "{" << ::testing::PrintToString(b.type) << ", " << ::testing::PrintToString(b.text) << ", "
+         << ::testing::PrintToString(b.marker) << ", " << b.indent << "}";
+}
+}  // namespace rq::core
 
 namespace {
 
@@ -32,7 +41,6 @@ TEST(ScriptDocument, ElementTextTakesRunsBreaksAndMentions) {
                                      {"type":"text","text":" and "},
                                      {"type":"mention","attrs":{"id":"Mary","label":null,"mentionSuggestionChar":"@"}}]},
         {"type":"action","content":[{"type":"emoji","text":"*"},{"type":"image","attrs":{"src":"x"}},{"type":"text","text":"!"}]},
-        {"type":"bulletList","content":[{"type":"listItem","content":[{"type":"paragraph","content":[{"type":"text","text":"hidden"}]}]}]},
         {"type":"horizontalRule"},
         {"type":"futureBlock","content":[{"type":"text","text":"kept"}]},
         {"type":"action"},
@@ -43,13 +51,109 @@ TEST(ScriptDocument, ElementTextTakesRunsBreaksAndMentions) {
         {"action", "one\ntwo"},         // a hard break is a line break
         {"action", "Johnny and Mary"},  // a mention gives its label, else its id
         {"action", "*!"},               // unknown inline nodes give their text, if any
-        {"bulletList", ""},             // containers have no element text
         {"horizontalRule", ""},
         {"futureBlock", "kept"},  // unknown block types keep their place and text
         {"action", ""},
         {"", ""},  // a stray value still takes its place
     };
     EXPECT_EQ(blocks_of(document), expected);
+}
+
+std::string paragraph(const std::string& text) {
+    return R"({"type":"paragraph","content":[{"type":"text","text":")" + text + R"("}]})";
+}
+
+std::string item(const std::string& content) {
+    return R"({"type":"listItem","content":[)" + content + "]}";
+}
+
+// Every kind of block gives its text: lists with their markers, quotes, code, headings, unknown kinds.
+TEST(ScriptDocument, BlocksInsideBlocksAreReadInOrderWithTheirListMarkers) {
+    using blocks = std::vector<script_block>;
+    struct {
+        const char* kind;
+        std::string json;  // one top-level block
+        blocks expected;
+    } cases[] = {
+        {"ordered list, as the editor stores it",
+         R"({"type":"orderedList","attrs":{"start":1,"type":null},"content":[)" +
+             item(paragraph("She grabs the key.")) + "," + item(paragraph("Runs.")) + "]}",
+         {{"paragraph", "She grabs the key.", "1. ", 0}, {"paragraph", "Runs.", "2. ", 0}}},
+        {"ordered list from its start",
+         R"({"type":"orderedList","attrs":{"start":9},"content":[)" + item(paragraph("nine")) + "," +
+             item(paragraph("ten")) + "]}",
+         {{"paragraph", "nine", "9. ", 0}, {"paragraph", "ten", "10. ", 0}}},
+        {"ordered list without attributes",
+         R"({"type":"orderedList","content":[)" + item(paragraph("one")) + "]}",
+         {{"paragraph", "one", "1. ", 0}}},
+        {"bullet list, nested lists and a second paragraph",
+         R"({"type":"bulletList","content":[)" +
+             item(paragraph("outer") + "," + paragraph("more") + R"(,{"type":"orderedList","content":[)" +
+                  item(paragraph("inner") + R"(,{"type":"bulletList","content":[)" + item(paragraph("deepest")) +
+                       "]}") +
+                  "]}") +
+             "," + item(paragraph("next")) + "]}",
+         {{"paragraph", "outer", "- ", 0},
+          {"paragraph", "more", "", 2},
+          {"paragraph", "inner", "1. ", 2},
+          {"paragraph", "deepest", "- ", 5},
+          {"paragraph", "next", "- ", 0}}},
+        {"empty list item keeps its marker",
+         R"({"type":"bulletList","content":[{"type":"listItem","content":[{"type":"paragraph"}]},)"
+         R"({"type":"listItem"}]})",
+         {{"paragraph", "", "- ", 0}, {"listItem", "", "- ", 0}}},
+        {"a list opening a list item shares its marker",
+         R"({"type":"orderedList","content":[)" +
+             item(R"({"type":"bulletList","content":[)" + item(paragraph("a")) + "," + item(paragraph("b")) + "]}") +
+             "]}",
+         {{"paragraph", "a", "1. - ", 0}, {"paragraph", "b", "- ", 3}}},
+        {"blockquote",
+         R"({"type":"blockquote","content":[)" + paragraph("Said once.") + "," + paragraph("Twice.") + "]}",
+         {{"paragraph", "Said once.", "", 0}, {"paragraph", "Twice.", "", 0}}},
+        {"code block keeps its line breaks",
+         R"({"type":"codeBlock","attrs":{"language":null},"content":[{"type":"text","text":"a = 1\n  b"}]})",
+         {{"codeBlock", "a = 1\n  b", "", 0}}},
+        {"heading", R"({"type":"heading","attrs":{"level":2},"content":[{"type":"text","text":"ACT TWO"}]})",
+         {{"heading", "ACT TWO", "", 0}}},
+        {"unknown container with loose text",
+         R"({"type":"callout","content":[{"type":"text","text":"Note:"},)" + paragraph("inside") +
+             R"(,{"type":"text","text":"after"}]})",
+         {{"callout", "Note:", "", 0}, {"paragraph", "inside", "", 0}, {"callout", "after", "", 0}}},
+        {"unknown leaf block with text", R"({"type":"note","text":"kept"})", {{"note", "kept", "", 0}}},
+        {"horizontal rule and empty list keep their place", R"({"type":"horizontalRule"})",
+         {{"horizontalRule", "", "", 0}}},
+        {"empty list", R"({"type":"bulletList","content":[]})", {{"bulletList", "", "", 0}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(from_json(R"({"type":"doc","content":[)" + c.json + "]}").blocks, c.expected) << c.kind;
+}
+
+TEST(ScriptDocument, DeepNestingIsReadWithoutRecursionLimitsAndLosesNoText) {
+    // Lists nested far deeper than anyone writes: every item is there, the indent stops growing.
+    std::string lists = paragraph("bottom");
+    for (int level = 0; level < 60; ++level)
+        lists = R"({"type":"bulletList","content":[{"type":"listItem","content":[)" + paragraph("level") + "," + lists +
+                "]}]}";
+    // Quotes nested as deep as the JSON reader allows, with text at two levels.
+    std::string quotes = paragraph("deep");
+    for (int level = 0; level < 400; ++level)
+        quotes = R"({"type":"blockquote","content":[)" + quotes + (level == 300 ? "," + paragraph("late") : "") + "]}";
+    const auto document =
+        from_json(R"({"type":"doc","content":[)" + lists + "," + quotes + "," + paragraph("after") + "]}");
+
+    std::string text;
+    int max_indent = 0;
+    for (const auto& b : document.blocks) {
+        text += b.text + "|";
+        max_indent = std::max(max_indent, b.indent);
+    }
+    std::string expected;
+    for (int level = 0; level < 24; ++level) expected += "level|";
+    expected += "level\nlevel";  // what lies below the deepest level read one by one comes as one block
+    for (int level = 24 + 2; level < 60; ++level) expected += "\nlevel";
+    expected += "\nbottom|deep\nlate|after|";
+    EXPECT_EQ(text, expected);
+    EXPECT_LE(max_indent, 24);
 }
 
 TEST(ScriptDocument, DocumentsWithoutABlockListHaveNoBlocks) {
@@ -68,7 +172,9 @@ TEST(ScriptDocument, MarkupFollowsTheEditorsLoadRules) {
         "<p>See <span data-type=\"mention\" class=\"mention\" data-id=\"Mary\" data-label=\"Mary\">@Mary</span>.</p>"
         "<p><span data-type=\"mention\" data-id=\"Bob\">@Bob</span></p>"
         "<ul><li><p>listed</p></li></ul><hr><h2>Act &#x32;</h2>"
-        "<!-- a comment --><pre><code>a\n b</code></pre>loose text");
+        "<!-- a comment --><pre><code>a\n b</code></pre>loose text"
+        "<ol start=\"3\">\n  <li>\n    three</li><li><p>four</p><p>more</p><ul><li>inner<li>again</ul></li></ol>"
+        "<blockquote><p>quoted</p>said</blockquote><div class=\"action\"><ul><li>inline</li></ul></div>");
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"sceneHeading", "INT. HALL & STAIRS"},
         {"paragraph", "NOT A CHARACTER"},  // only the exact class makes an element
@@ -76,13 +182,28 @@ TEST(ScriptDocument, MarkupFollowsTheEditorsLoadRules) {
         {"dialogue", "Hi there\nyou"},
         {"paragraph", "See Mary."},
         {"paragraph", "Bob"},
-        {"bulletList", ""},
+        {"paragraph", "listed"},
         {"horizontalRule", ""},
         {"heading", "Act 2"},
         {"codeBlock", "a\n b"},
         {"paragraph", "loose text"},
+        {"paragraph", "three"},  // loose text in a list item, without the white space before it
+        {"paragraph", "four"},
+        {"paragraph", "more"},
+        {"paragraph", "inner"},
+        {"paragraph", "again"},  // an item ends where the next begins
+        {"paragraph", "quoted"},
+        {"paragraph", "said"},
+        {"action", "inline"},  // lists inside an element are part of its text
     };
     EXPECT_EQ(blocks_of(document), expected);
+    std::vector<std::pair<std::string, int>> markers;
+    for (const auto& b : document.blocks) markers.emplace_back(b.marker, b.indent);
+    const std::vector<std::pair<std::string, int>> expected_markers = {
+        {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"- ", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0},
+        {"3. ", 0}, {"4. ", 0}, {"", 3}, {"- ", 3}, {"- ", 3}, {"", 0}, {"", 0}, {"", 0},
+    };
+    EXPECT_EQ(markers, expected_markers);
 }
 
 TEST(PlainTextExport, SampleScriptMatchesTheGoldenFile) {
@@ -103,6 +224,9 @@ TEST(PlainTextExport, BlocksGetTheirIndentsOnlyBeforeTheirText) {
         {{{"character", "mary"}, {"action", ""}, {"shot", "CLOSE"}}, "          mary\n\n\n\nCLOSE"},
         {{{"parenthetical", "(a)\n(b)"}}, "        (a)\n(b)"},
         {{{"heading", "Title"}, {"sceneHeading", "ext. road"}}, "Title\n\n\next. road\n"},
+        // List items: the marker after the indent, the further lines under the text.
+        {{{"paragraph", "one\ntwo", "1. ", 2}, {"paragraph", "", "- ", 0}, {"paragraph", "under", "", 3}},
+         "  1. one\n     two\n\n- \n\n   under"},
     };
     for (const auto& c : cases) {
         script_document document{c.blocks};
