@@ -60,6 +60,6 @@ describe('on the real page', () => {
     const over = lines(perPage + 1, fontSize);
     expect(over.pageCount).toBe(2);
     const lineTop = 106 + perPage * 1.2 * fontSize;
-    expect(over.breaks).toEqual([{ box: 0, line: perPage, height: +(1209 + 106 - lineTop).toFixed(2), page: 1 }]);
+    expect(over.breaks).toEqual([{ box: 0, line: perPage, height: Math.round((1209 + 106 - lineTop) * 64) / 64, page: 1 }]);
   });
 });

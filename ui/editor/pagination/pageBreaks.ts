@@ -35,8 +35,9 @@ export interface FlowResult {
 
 const tolerance = 0.01;
 
-// Hundredths of a pixel, so an unchanged break compares equal to the one already drawn.
-export const roundPx = (value: number) => Math.round(value * 100) / 100;
+// Sixty-fourths of a pixel, the unit WebKit lays out in: a height drawn exactly as computed keeps the flow's
+// arithmetic equal to the drawn layout over hundreds of pages, and an unchanged break compares equal to the one drawn.
+export const roundPx = (value: number) => Math.round(value * 64) / 64;
 
 export function startPoint(geometry: PageGeometry): FlowPoint {
   return { y: geometry.textTop, page: 0 };
