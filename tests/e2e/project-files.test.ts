@@ -14,6 +14,18 @@ const state = (app: App) =>
     return { view: s.currentView, path: s.projectPath, dirty: s.isDirty, title: s.projectData?.metadata?.title, script: s.projectData?.scriptContent };
   });
 
+// How many projects have been installed so far: a reload counts even when the text is the same.
+const loads = (app: App) =>
+  app.execute<number>(() => (window as unknown as TestWindow).__reelquillTest.store.getState().projectGeneration);
+const question = (action: string) => `You have unsaved changes. ${action} and discard them?`;
+const reload = question('Reload the project from its file');
+const questions = (app: App) => app.logOf('confirm').map((e) => [e.text, e.answer]);
+// Waits until `count` questions were answered, then until what the answer started has run.
+async function answered(app: App, count: number): Promise<void> {
+  await app.waitFor(`question ${count}`, () => app.logOf('confirm').length >= count || undefined);
+  await app.settle();
+}
+
 // Python's zipfile: an archive reader independent of ours.
 function inspectArchive(path: string) {
   const out = execFileSync('python3', ['-c', `
@@ -38,7 +50,9 @@ describe('save, then reopen from the recent list', () => {
   let path: string;
   beforeAll(async () => {
     path = join(folder, 'Night Train.reelquill');
-    app = await launchApp({ dialogs: { save: [path] } });
+    const other = join(folder, 'Other.reelquill');
+    writeFileSync(other, JSON.stringify({ version: 2, metadata: { title: 'Other' } }));
+    app = await launchApp({ dialogs: { save: [path], open: [other, path], confirm: [false, true, false, false, false, true] } });
   });
   afterAll(() => app?.close());
 
@@ -60,15 +74,47 @@ describe('save, then reopen from the recent list', () => {
       'moodboard', 'checklists', 'budget', 'timeline', 'documents']);
   });
 
-  test('the home screen lists it; a click reopens the file and drops unsaved edits', async () => {
+  // Regression: reopening from the recent list dropped unsaved edits without a word.
+  test('the home screen lists it; reopening with unsaved edits asks first: Cancel keeps them, OK reads the file again', async () => {
     await app.sendKeys(await app.find('.dashboard-title'), ' (unsaved)');
     await app.clickOn('.sidebar-close');
     const rows = await app.execute<unknown[]>(() => [...document.querySelectorAll('.home-recent-row')].map((r) => [
       r.querySelector('.home-recent-title')?.textContent, r.querySelector('.home-recent-path')?.textContent]));
     expect(rows).toEqual([['Untitled Project — Draft', path]]);
+    const generation = await loads(app);
+
+    await app.clickOn('.home-recent-row');
+    await answered(app, 1);
+    expect(await state(app)).toMatchObject({ view: 'home', path, dirty: true, title: 'Untitled Project — Draft (unsaved)' });
+    expect(await loads(app)).toBe(generation);
+
     await app.clickOn('.home-recent-row');
     await app.waitFor('the dashboard', async () => (await state(app)).view === 'dashboard' || undefined);
     expect(await state(app)).toMatchObject({ path, dirty: false, title: 'Untitled Project — Draft' });
+    expect(questions(app)).toEqual([[reload, false], [reload, true]]);
+  });
+
+  test('Open Project and New Project ask the same way; Cancel keeps the edits', async () => {
+    await app.sendKeys(await app.find('.dashboard-title'), ' v2');
+    await app.clickOn('[aria-label="Open Project"]'); // the scripted dialog picks another file
+    await answered(app, 3);
+    await app.clickOn('.sidebar-close');
+    await app.clickOn('.home-card.open'); // the home screen's own dialog: the same file again
+    await answered(app, 4);
+    await app.clickOn('.home-card.new');
+    await answered(app, 5);
+    expect(await state(app)).toMatchObject({ view: 'home', path, dirty: true, title: 'Untitled Project — Draft v2' });
+
+    await app.clickOn('.home-card.new');
+    await app.waitFor('the new project', async () => (await state(app)).view === 'dashboard' || undefined);
+    expect(await state(app)).toMatchObject({ path: null, dirty: false, title: 'Untitled Project' });
+    expect(questions(app).slice(2)).toEqual([
+      [question('Open another project'), false],
+      [question('Reload the project from its file'), false],
+      [question('Start a new project'), false],
+      [question('Start a new project'), true],
+    ]);
+    expect(app.logOf('open_dialog')).toHaveLength(2);
   });
 });
 
@@ -91,7 +137,7 @@ describe('opening other files', () => {
   beforeAll(async () => {
     writeFileSync(older(), JSON.stringify({ title: 'Old', content: '<p class="action">From an older version.</p>' }));
     writeFileSync(broken(), Buffer.from('PK\u0003\u0004 this is no archive'));
-    app = await launchApp({ dialogs: { open: [older(), broken()] } });
+    app = await launchApp({ dialogs: { open: [older(), broken()], confirm: [true] } });
     await app.clickOn('.home-card.new');
     await app.sendKeys(await app.find('.dashboard-title'), ' kept');
   });
@@ -105,6 +151,7 @@ describe('opening other files', () => {
     await app.clickOn('[aria-label="Open Project"]');
     await app.waitFor('the open', async () => (await state(app)).path === older() || undefined);
     expect(await state(app)).toMatchObject({ title: 'Untitled Project kept', script: '<p class="action">From an older version.</p>', dirty: false });
+    expect(questions(app)).toEqual([[question('Open another project'), true]]);
   });
 
   test('a broken file shows "Failed to open file: " and changes nothing', async () => {

@@ -21,7 +21,8 @@ const theme = (app: App) => app.execute<string | null>(() => document.documentEl
 describe('a project in the window', () => {
   let app: App;
   beforeAll(async () => {
-    app = await launchApp();
+    // Showing the script marks the project dirty, so the second New Project asks first; OK goes on.
+    app = await launchApp({ dialogs: { confirm: [true] } });
     await app.clickOn('.home-card.new');
     await app.waitFor('the dashboard', async () => (await state(app)).view === 'dashboard' || undefined);
   });
@@ -42,6 +43,7 @@ describe('a project in the window', () => {
     expect((await state(app)).view).toBe('home');
     expect(await present(app, '.home-screen')).toBe(true);
     await app.clickOn('.home-card.new');
+    await app.waitFor('the new project', async () => (await state(app)).view === 'dashboard' || undefined);
   });
 
   test('an edit marks the title with " *"; an empty title shows "Untitled"', async () => {
