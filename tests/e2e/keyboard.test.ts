@@ -73,4 +73,12 @@ describe('Escape closes the dialogs and gives the focus back', () => {
     await app.keyboard('Escape');
     expect(await present(app, box)).toBe(false);
   });
+
+  test('export drop-down', async () => {
+    await openView(app, 'script');
+    await app.clickOn('[aria-label="Export Options"]');
+    expect(await present(app, '.export-menu')).toBe(true);
+    await app.keyboard('Escape');
+    expect(await present(app, '.export-menu')).toBe(false);
+  });
 });

@@ -9,7 +9,7 @@ interface Props {
   onExportTxt(): void;
 }
 
-// The toolbar's export button and its drop-down; a press anywhere outside both closes it.
+// The toolbar's export button and its drop-down; a press anywhere outside both, or Escape, closes it.
 export function ExportMenu({ open, onToggle, onClose, onExportPdf, onExportTxt }: Props) {
   const anchor = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -17,8 +17,17 @@ export function ExportMenu({ open, onToggle, onClose, onExportPdf, onExportTxt }
     const closeOutside = (event: MouseEvent) => {
       if (!anchor.current?.contains(event.target as Node)) onClose();
     };
+    const closeOnEscape = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape' || event.defaultPrevented) return;
+      event.preventDefault();
+      onClose();
+    };
     document.addEventListener('mousedown', closeOutside);
-    return () => document.removeEventListener('mousedown', closeOutside);
+    document.addEventListener('keydown', closeOnEscape);
+    return () => {
+      document.removeEventListener('mousedown', closeOutside);
+      document.removeEventListener('keydown', closeOnEscape);
+    };
   }, [open, onClose]);
 
   return (
