@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { projectStore } from '../../state/appStore';
 import { defaultProjectData } from '../../state/defaults';
-import type { ProjectData } from '../../state/types';
+import type { GlobalSettings, ProjectData } from '../../state/types';
 import { BudgetView } from './BudgetView';
 
 const state = () => projectStore.getState();
@@ -73,17 +73,39 @@ describe('BudgetView', () => {
     expect(state().projectData.budget[0]?.estimated).toBe(0.5);
   });
 
-  it('follows the currency of the settings on the cards only, with "₹" when it is missing', () => {
+  // The headers read "($)" while the amounts were in rupees.
+  it.each<[GlobalSettings, string, string[]]>([
+    [{ currency: '$' }, '$', ['$150.00', '$100.00', '+$50.00']],
+    [{ currency: '€' }, '€', ['€150.00', '€100.00', '+€50.00']],
+    [{ currency: 'R$' }, 'R$', ['R$150.00', 'R$100.00', '+R$50.00']],
+    [{ currency: '' }, '₹', ['₹150.00', '₹100.00', '+₹50.00']],
+    [{ theme: 'dark' }, '₹', ['₹150.00', '₹100.00', '+₹50.00']],
+  ])('with the settings %j, the amount headers and the cards both use "%s"', (settings, symbol, cards) => {
     load({ budget: [{ id: 'a', estimated: 150, actual: 100 }] });
     render(<BudgetView />);
-    act(() => state().setGlobalSettings({ currency: '$' }));
-    expect(cardValues().map(([text]) => text)).toEqual(['$150.00', '$100.00', '+$50.00']);
-    expect(screen.getByText('Estimated ($)')).toBeTruthy();
-    expect(screen.getByText('Actual ($)')).toBeTruthy();
+    act(() => projectStore.setState({ globalSettings: settings }));
+    expect(cardValues().map(([text]) => text)).toEqual(cards);
+    const headers = Array.from(document.querySelectorAll('.budget-head > div')).map((h) => h.textContent);
+    expect(headers).toEqual(['Category', 'Description', `Estimated (${symbol})`, `Actual (${symbol})`, 'Notes', '']);
+  });
 
-    act(() => projectStore.setState({ globalSettings: { theme: 'dark' } }));
-    expect(cardValues()[0]?.[0]).toBe('₹150.00');
-    expect(screen.getByText('Estimated ($)')).toBeTruthy();
+  // A note longer than its column was cut off in a one-line field.
+  it('shows the whole note in a field that wraps and grows to its text', () => {
+    const note = 'Two extra shooting days at the station, the night rate for the crew, and the generator hire.\nPaid in cash.';
+    load({ budget: [{ id: 'a', notes: note }] });
+    const height = vi.spyOn(HTMLTextAreaElement.prototype, 'scrollHeight', 'get').mockImplementation(function (this: HTMLTextAreaElement) {
+      return 20 * (1 + Math.floor(this.value.length / 40) + this.value.split('\n').length - 1);
+    });
+    render(<BudgetView />);
+    const notes = screen.getByLabelText('Notes') as HTMLTextAreaElement;
+    expect(notes.tagName).toBe('TEXTAREA');
+    expect(notes.value).toBe(note);
+    expect(notes.style.height).toBe('80px');
+
+    fireEvent.change(notes, { target: { value: 'cash' } });
+    expect(state().projectData.budget[0]?.notes).toBe('cash');
+    expect(notes.style.height).toBe('20px');
+    expect(height).toHaveBeenCalled();
   });
 
   it('shows values of the wrong type without rewriting them, and edits only what the user changes', () => {

@@ -7,6 +7,7 @@ import type { ProjectRecord } from '../../state/types';
 import { collectionOf, isRecord, rowKeys, textOf } from '../shared/collection';
 import { appendRecords, deleteRecord, updateRecord } from '../shared/collectionStore';
 import { CollectionPage } from '../shared/CollectionPage';
+import { GrowingTextArea } from '../shared/GrowingTextArea';
 import { newRecordId } from '../shared/recordId';
 import { offeredChoices } from '../shared/RecordFields';
 import { budgetCategories, budgetTotals, currencySymbol, formatDifference, formatMoney, newBudgetItem, readAmount } from './budget';
@@ -77,8 +78,8 @@ const ExpenseRow = memo(function ExpenseRow({ record }: { record: ProjectRecord 
         value={textOf(record, 'description')} onChange={(e) => changeExpense(id, 'description', e.target.value)} />
       <AmountField value={record.estimated} label="Estimated" onChange={(amount) => changeExpense(id, 'estimated', amount)} />
       <AmountField value={record.actual} label="Actual" onChange={(amount) => changeExpense(id, 'actual', amount)} />
-      <input className="budget-input budget-notes" type="text" aria-label="Notes" placeholder="Notes..."
-        value={textOf(record, 'notes')} onChange={(e) => changeExpense(id, 'notes', e.target.value)} />
+      <GrowingTextArea className="budget-input budget-notes" aria-label="Notes" placeholder="Notes..."
+        value={textOf(record, 'notes')} onChange={(notes) => changeExpense(id, 'notes', notes)} />
       <button className="budget-delete" aria-label="Delete expense" onClick={() => deleteExpense(id)}>
         <Trash2 size={16} />
       </button>
@@ -100,8 +101,8 @@ export function BudgetView() {
         <div className="budget-grid budget-head">
           <div>Category</div>
           <div>Description</div>
-          <div>Estimated ($)</div>
-          <div>Actual ($)</div>
+          <div>Estimated ({symbol})</div>
+          <div>Actual ({symbol})</div>
           <div>Notes</div>
           <div />
         </div>

@@ -210,3 +210,20 @@ describe('a list longer than one group of rows', () => {
     expect(rowText(68)).toEqual(['Person 69', 'Extra']);
   });
 });
+
+// A long name was cut off in a one-line field at narrow windows; it now wraps, and stays one line of text.
+describe('the name field', () => {
+  it('shows a long name whole and keeps it free of line breaks', () => {
+    const name = 'Margaret Elizabeth Okonkwo-Castellanos the Younger';
+    load({ characters: [{ id: 'a', name }] });
+    render(<CharactersView />);
+    fireEvent.click(rows()[0]!);
+    const field = screen.getByPlaceholderText('Character Name') as HTMLTextAreaElement;
+    expect(field.tagName).toBe('TEXTAREA');
+    expect(field.value).toBe(name);
+
+    expect(fireEvent.keyDown(field, { key: 'Enter' })).toBe(false); // the default, a line break, is prevented
+    fireEvent.change(field, { target: { value: 'Margaret\nOkonkwo\r\nCastellanos' } });
+    expect(state().projectData.characters[0]?.name).toBe('Margaret Okonkwo Castellanos');
+  });
+});

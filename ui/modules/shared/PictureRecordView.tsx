@@ -6,6 +6,7 @@ import type { ProjectRecord } from '../../state/types';
 import { collectionOf, isRecord, rowKeysSince, textOf, type KeyedRows } from './collection';
 import { appendRecords, attachPicture, deleteRecord, updateRecord } from './collectionStore';
 import { DeleteBar, ListDetailLayout, ListRow } from './ListDetailLayout';
+import { GrowingTextArea } from './GrowingTextArea';
 import { PhotoBox, pictureOf, Thumbnail } from './Pictures';
 import type { PictureModule } from './pictureModule';
 import { newRecordId } from './recordId';
@@ -84,8 +85,8 @@ function RecordDetail({ module, record, onChange, onPick, onDelete }: DetailProp
         <PhotoBox src={pictureOf(record.photoDataUrl)} alt={name} width={module.photo.width} height={module.photo.height}
           icon={module.icon} caption={module.photo.caption} onPick={onPick} />
         <div className="detail-top-fields">
-          <input className="detail-name" type="text" value={name} placeholder={module.namePlaceholder}
-            onChange={(e) => onChange('name', e.target.value)} />
+          <GrowingTextArea className="detail-name" singleLine value={name} placeholder={module.namePlaceholder}
+            onChange={(value) => onChange('name', value)} />
           <div className="detail-short-grid">
             <ShortLabelledField definition={first} record={record} onChange={onChange} />
             <ShortLabelledField definition={second} record={record} onChange={onChange} />
