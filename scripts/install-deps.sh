@@ -9,7 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libsimdjson-dev libzip-dev python3
   libpodofo-dev libfreetype-dev libpng-dev libjpeg-dev libwebp-dev zlib1g-dev fonts-dejavu-core poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  webkit2gtk-driver xvfb xauth xdotool clang libclang-rt-14-dev
+  webkit2gtk-driver xvfb xauth xdotool x11-apps clang libclang-rt-14-dev
 )
 # The interface's build tools need Node.js 20.19 or newer with npm (Debian 12's own is older).
 if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)' 2>/dev/null; then

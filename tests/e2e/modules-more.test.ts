@@ -145,7 +145,7 @@ describe('budget', () => {
       };
     });
   const red = 'rgb(239, 68, 68)';
-  const green = 'rgb(16, 185, 129)';
+  const green = 'rgb(14, 159, 110)'; // the light theme's, dark enough for 3:1 on the cards
 
   test('the cards show the totals in the symbol of the settings, the difference signed and coloured by its sign', async () => {
     expect(await cards()).toEqual({ values: ['₹0.00', '₹0.00', '+₹0.00'], variance: { over: false, color: green } });
@@ -153,7 +153,7 @@ describe('budget', () => {
     expect((await cards()).values).toEqual(['€0.00', '€0.00', '+€0.00']);
 
     await app.clickOn('.collection-page-primary');
-    expect(await fields(app, '.budget-row select, .budget-row input')).toEqual(['Pre-Production', 'New Expense', '', '', '']);
+    expect(await fields(app, '.budget-row select, .budget-row input, .budget-row textarea')).toEqual(['Pre-Production', 'New Expense', '', '', '']);
     await app.sendKeys(await app.find('.budget-row [aria-label="Estimated"]'), '100');
     await app.sendKeys(await app.find('.budget-row [aria-label="Actual"]'), '150');
     expect(await cards()).toEqual({ values: ['€100.00', '€150.00', '-€50.00'], variance: { over: true, color: red } });
@@ -161,8 +161,8 @@ describe('budget', () => {
     await retype(app, await app.find('.budget-row [aria-label="Actual"]'), '75.5');
     expect(await cards()).toEqual({ values: ['€100.00', '€75.50', '+€24.50'], variance: { over: false, color: green } });
     expect(await collection(app, 'budget')).toEqual([expect.objectContaining({ estimated: 100, actual: 75.5 })]);
-    // The column headers keep the dollar sign whatever the symbol.
-    expect(await texts(app, '.budget-head > div')).toEqual(['Category', 'Description', 'Estimated ($)', 'Actual ($)', 'Notes', '']);
+    // The column headers name the symbol of the amounts.
+    expect(await texts(app, '.budget-head > div')).toEqual(['Category', 'Description', 'Estimated (€)', 'Actual (€)', 'Notes', '']);
     await app.screenshot(join(shots, 'budget.png'));
   });
 
