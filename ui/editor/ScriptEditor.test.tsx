@@ -149,7 +149,7 @@ describe('context menu', () => {
   async function openMenu() {
     const view = await mount(null);
     fireEvent.contextMenu(view.dom, { clientX: 100, clientY: 120 });
-    const menu = view.container.querySelector('.editor-context-menu') as HTMLElement;
+    const menu = document.querySelector('.editor-context-menu') as HTMLElement;
     const button = (label: string) => [...menu.querySelectorAll('button')].find((b) => b.textContent === label)!;
     return { ...view, menu, button };
   }
@@ -160,14 +160,14 @@ describe('context menu', () => {
       'Scene Heading', 'Action', 'Character', 'Dialogue', 'Parenthetical', 'Transition', 'Shot', 'Copy', 'Paste',
     ]);
     fireEvent.click(document.body);
-    expect(container.querySelector('.editor-context-menu')).toBeNull();
+    expect(document.querySelector('.editor-context-menu')).toBeNull();
   });
 
   test('a type row sets the type on press and closes the menu', async () => {
     const { button, editor, container } = await openMenu();
     fireEvent.mouseDown(button('Transition'));
     expect(editor.state.doc.firstChild!.type.name).toBe('transition');
-    expect(container.querySelector('.editor-context-menu')).toBeNull();
+    expect(document.querySelector('.editor-context-menu')).toBeNull();
   });
 
   test('Paste puts the clipboard text in at the selection, line breaks kept inside the run', async () => {
@@ -196,6 +196,6 @@ describe('context menu', () => {
     fireEvent.mouseDown(button('Paste'));
     await waitFor(() => expect(alert).toHaveBeenCalledWith('Please grant clipboard permissions, or use Ctrl+V'));
     expect(editor.state.doc).toBe(before);
-    await waitFor(() => expect(container.querySelector('.editor-context-menu')).toBeNull());
+    await waitFor(() => expect(document.querySelector('.editor-context-menu')).toBeNull());
   });
 });

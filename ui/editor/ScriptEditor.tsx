@@ -2,6 +2,7 @@
 import type { Editor, JSONContent } from '@tiptap/core';
 import { EditorContent, useEditor } from '@tiptap/react';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent } from 'react';
+import { createPortal } from 'react-dom';
 import { useProjectStore } from '../state/appStore';
 import type { ProjectState } from '../state/store';
 import { changeFormatEvent } from '../shell/FormatSelect';
@@ -112,8 +113,10 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange }: Scrip
   return (
     <div className="script-editor" style={style} onContextMenu={openMenu}>
       <EditorContent editor={editor} />
-      {menu.visible && editor && (
-        <EditorContextMenu editor={editor} x={menu.x} y={menu.y} onClose={() => setMenu(hiddenMenu)} />
+      {/* In the body: the view may scale the editor, and a fixed menu inside a transform would scale and move with it. */}
+      {menu.visible && editor && createPortal(
+        <EditorContextMenu editor={editor} x={menu.x} y={menu.y} onClose={() => setMenu(hiddenMenu)} />,
+        document.body,
       )}
     </div>
   );

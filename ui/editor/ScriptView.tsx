@@ -1,9 +1,12 @@
-// The "script" view: the title page sheet above the screenplay editor.
-import { createContext, useContext } from 'react';
+// The "script" view: the title page sheet above the screenplay editor, drawn at the view's zoom.
+import { createContext, useContext, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import { useProjectStore } from '../state/appStore';
 import type { ProjectState } from '../state/store';
 import type { ScriptDocument } from './document/storedJson';
+import { scriptZoom } from './editorSettings';
+import { pageSettings } from './pagination/pageSettings';
 import { ScriptEditor } from './ScriptEditor';
+import { effectiveScale, zoomCommand, zoomIn, zoomOut } from './scriptZoom';
 import { TitlePage } from './titlePage/TitlePage';
 import './ScriptView.css';
 
@@ -18,15 +21,78 @@ export const ScriptViewHandlersContext = createContext<ScriptViewHandlers>({
   onFormatChange: () => {},
 });
 
+// Calls `changed` whenever the element's size changes; nothing where the engine cannot observe sizes.
+function observeSize(element: Element, changed: () => void): () => void {
+  if (typeof ResizeObserver !== 'function') return () => {};
+  const observer = new ResizeObserver(changed);
+  observer.observe(element);
+  return () => observer.disconnect();
+}
+
 const selectScriptContent = (state: ProjectState) => state.projectData.scriptContent;
+const selectZoom = (state: ProjectState) => scriptZoom(state.globalSettings);
 
 export function ScriptView() {
   const scriptContent = useProjectStore(selectScriptContent);
+  const zoom = useProjectStore(selectZoom);
+  const setGlobalSettings = useProjectStore((s) => s.setGlobalSettings);
   const { onUpdate, onFormatChange } = useContext(ScriptViewHandlersContext);
+  const view = useRef<HTMLDivElement>(null);
+  const frame = useRef<HTMLDivElement>(null);
+  const sheets = useRef<HTMLDivElement>(null);
+  const [width, setWidth] = useState(0);
+  const scale = effectiveScale(zoom, width);
+
+  useLayoutEffect(() => {
+    const element = view.current!;
+    setWidth(element.clientWidth);
+    return observeSize(element, () => setWidth(element.clientWidth));
+  }, []);
+
+  // A transform leaves the layout as it is (the pages wrap the same at every zoom), so the frame around the
+  // scaled sheets takes their scaled size, following their height as the script grows.
+  useLayoutEffect(() => {
+    const inner = sheets.current!;
+    const fit = () => {
+      frame.current!.style.height = `${inner.offsetHeight * scale}px`;
+    };
+    fit();
+    return observeSize(inner, fit);
+  }, [scale]);
+
+  // The same part of the script stays in sight when the scale changes.
+  const drawnScale = useRef(scale);
+  useLayoutEffect(() => {
+    const scroller = view.current!.parentElement;
+    if (scroller && drawnScale.current !== scale) scroller.scrollTop *= scale / drawnScale.current;
+    drawnScale.current = scale;
+  }, [scale]);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const command = zoomCommand(event);
+      if (!command || event.defaultPrevented) return;
+      event.preventDefault();
+      const next = command === 'in' ? zoomIn(zoom) : command === 'out' ? zoomOut(scale) : 1;
+      setGlobalSettings({ scriptZoom: next });
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [zoom, scale, setGlobalSettings]);
+
+  const frameStyle: CSSProperties = { width: pageSettings.pageWidth * scale };
+  const sheetsStyle: CSSProperties = { width: pageSettings.pageWidth, transform: scale === 1 ? undefined : `scale(${scale})` };
   return (
-    <div className="script-view">
-      <TitlePage />
-      <ScriptEditor initialContent={scriptContent} onUpdate={onUpdate} onFormatChange={onFormatChange} />
+    <div className="script-view" ref={view}>
+      <div className="script-view-frame" ref={frame} style={frameStyle}>
+        <div className="script-view-sheets" ref={sheets} style={sheetsStyle} data-scale={scale}>
+          <TitlePage />
+          <ScriptEditor initialContent={scriptContent} onUpdate={onUpdate} onFormatChange={onFormatChange} />
+        </div>
+      </div>
+      <div className="script-view-zoom" title="Zoom: Ctrl+plus, Ctrl+minus, Ctrl+0 for 100 %">
+        {Math.round(scale * 100)}%
+      </div>
     </div>
   );
 }

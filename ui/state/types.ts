@@ -63,5 +63,7 @@ export interface GlobalSettings {
   theme?: Theme;
   spellcheck?: boolean;
   currency?: string;
+  // The script view's zoom, 1 for 100 %.
+  scriptZoom?: number;
   [field: string]: unknown;
 }
