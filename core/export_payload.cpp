@@ -285,6 +285,22 @@ result<export_request> parse_export_payload(std::string json) {
     return request;
 }
 
+namespace {
+
+// The project's page layout and paper; a name this version does not know leaves the default, so a file
+// from a newer version still exports.
+result<unit> read_page_settings(const element& metadata, page_settings& pages) {
+    auto layout = optional_string(metadata, "pageLayout", "metadata.pageLayout");
+    if (!layout) return fail(layout.error());
+    auto paper = optional_string(metadata, "paperSize", "metadata.paperSize");
+    if (!paper) return fail(paper.error());
+    pages.layout = page_layout_named(layout.value()).value_or(page_layout::classic);
+    pages.standard.paper = paper_size_named(paper.value()).value_or(paper_size::letter);
+    return unit{};
+}
+
+}  // namespace
+
 result<export_request> read_project_for_export(std::string json, export_options options) {
     auto parsed = parse(json, "project file");
     if (!parsed) return fail(parsed.error());
@@ -308,6 +324,8 @@ result<export_request> read_project_for_export(std::string json, export_options 
             if (!text) return fail(text.error());
             *target = std::move(text).value();
         }
+        if (whole)
+            if (auto pages = read_page_settings(node, request.pages); !pages) return fail(pages.error());
     }
 
     const char* script_key = whole ? "scriptContent" : "content";

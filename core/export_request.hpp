@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/page_options.hpp"
 #include "script_document.hpp"
 
 namespace rq::core {
@@ -33,6 +34,7 @@ struct export_request {
     std::string contact;
     script_document script;
     export_options options;
+    page_settings pages;  // a project file's "pageLayout" and "paperSize" of its metadata
     std::vector<list_entry> characters;
     std::vector<list_entry> locations;
     std::vector<list_entry> props;

@@ -6,6 +6,8 @@
 
 #include "export_payload.hpp"
 #include "file_service.hpp"
+#include "layout/standard_pages.hpp"
+#include "layout/standard_text.hpp"
 #include "pdf_export.hpp"
 #include "plain_text_export.hpp"
 #include "project_archive.hpp"
@@ -15,8 +17,11 @@ namespace {
 constexpr const char* usage =
     "usage: reelquill-export PROJECT.reelquill [--pdf OUT.pdf] [--txt OUT.txt]\n"
     "                        [--title-page] [--no-script] [--characters] [--locations] [--props]\n"
+    "                        [--layout standard|classic] [--paper letter|a4] [--scene-numbers]\n"
     "Writes the screenplay of PROJECT as PDF and/or plain text, as the application's exports do.\n"
-    "The PDF holds the script unless --no-script, and the title page and lists that are asked for.\n";
+    "The PDF holds the script unless --no-script, and the title page and lists that are asked for.\n"
+    "The pages are laid out as the project chooses (Classic when it has no choice) unless --layout;\n"
+    "--paper and --scene-numbers go with the standard layout.\n";
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "reelquill-export: %s\n%s", message.c_str(), usage);
@@ -31,7 +36,8 @@ int failure(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::optional<std::string> project, pdf, txt;
+    std::optional<std::string> project, pdf, txt, layout_name, paper_name;
+    bool scene_numbers = false;
     rq::core::export_options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -47,6 +53,16 @@ int main(int argc, char** argv) {
             if (!value(pdf)) return usage_error("--pdf needs an output file");
         } else if (arg == "--txt") {
             if (!value(txt)) return usage_error("--txt needs an output file");
+        } else if (arg == "--layout") {
+            if (!value(layout_name)) return usage_error("--layout needs standard or classic");
+            if (!rq::core::page_layout_named(*layout_name))
+                return usage_error("--layout must be standard or classic, not '" + *layout_name + "'");
+        } else if (arg == "--paper") {
+            if (!value(paper_name)) return usage_error("--paper needs letter or a4");
+            if (!rq::core::paper_size_named(*paper_name))
+                return usage_error("--paper must be letter or a4, not '" + *paper_name + "'");
+        } else if (arg == "--scene-numbers") {
+            scene_numbers = true;
         } else if (arg == "--title-page") {
             options.title_page = true;
         } else if (arg == "--no-script") {
@@ -82,8 +98,23 @@ int main(int argc, char** argv) {
     auto request = rq::core::read_project_for_export(std::move(json), options);
     if (!request) return failure("cannot read '" + *project + "': " + request.error());
 
+    // The command line's choices win over the project's.
+    rq::core::page_settings pages = request.value().pages;
+    if (layout_name) pages.layout = *rq::core::page_layout_named(*layout_name);
+    if (paper_name) pages.standard.paper = *rq::core::paper_size_named(*paper_name);
+    pages.standard.scene_numbers = scene_numbers;
+    const bool standard = pages.layout == rq::core::page_layout::standard;
+    if (!standard && (paper_name || scene_numbers))
+        return usage_error("--paper and --scene-numbers go with the standard layout");
+    // Checked before anything is written, so that no half of the request is carried out.
+    if (standard && pdf)
+        return usage_error("the standard layout has no PDF export yet: use --txt, or --layout classic for the PDF");
+
     if (txt) {
-        auto written = rq::write_file_atomic(*txt, rq::core::plain_text_export(request.value().script));
+        const auto& script = request.value().script;
+        auto written = rq::write_file_atomic(
+            *txt, standard ? rq::core::standard_plain_text(rq::core::lay_out_standard(script, pages.standard))
+                           : rq::core::plain_text_export(script));
         if (!written) return failure(written.error());
     }
     if (pdf) {

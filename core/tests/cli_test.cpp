@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "layout/standard_text.hpp"
 #include "poppler.hpp"
 #include "project_archive.hpp"
 #include "temp_folder.hpp"
@@ -71,6 +72,7 @@ TEST(ExportTool, BadInputIsRefusedWithAClearMessage) {
     auto archive = rq::core::write_project_archive(project_json(), 0);
     temp_folder::put(dir.file("cut.reelquill"), archive.value().substr(0, 40));
     temp_folder::put(dir.file("old.txt"), "keep me");
+    temp_folder::put(dir.file("film.reelquill"), archive.value());
     const std::string missing = dir.file("missing.reelquill");
     struct {
         std::string arguments;
@@ -82,6 +84,18 @@ TEST(ExportTool, BadInputIsRefusedWithAClearMessage) {
         {"a.reelquill --pdf", 2, "reelquill-export: --pdf needs an output file"},
         {"a.reelquill --colour --pdf x.pdf", 2, "reelquill-export: unknown option '--colour'"},
         {"a.reelquill b.reelquill --pdf x.pdf", 2, "reelquill-export: more than one project file given"},
+        {"a.reelquill --layout sideways --txt x.txt", 2,
+         "reelquill-export: --layout must be standard or classic, not 'sideways'"},
+        {"a.reelquill --txt x.txt --layout", 2, "reelquill-export: --layout needs standard or classic"},
+        {"a.reelquill --paper b5 --txt x.txt", 2, "reelquill-export: --paper must be letter or a4, not 'b5'"},
+        {dir.file("film.reelquill") + " --layout classic --paper a4 --txt " + dir.file("old.txt"), 2,
+         "reelquill-export: --paper and --scene-numbers go with the standard layout"},
+        {dir.file("film.reelquill") + " --scene-numbers --txt " + dir.file("old.txt"), 2,
+         "reelquill-export: --paper and --scene-numbers go with the standard layout"},
+        // Nothing is written, not even the text export that could have been.
+        {dir.file("film.reelquill") + " --layout standard --txt " + dir.file("old.txt") + " --pdf " +
+             dir.file("x.pdf"),
+         2, "reelquill-export: the standard layout has no PDF export yet: use --txt, or --layout classic for the PDF"},
         {missing + " --pdf x.pdf", 1, "reelquill-export: cannot open '" + missing + "': no such file or directory"},
         {dir.file("notes.txt") + " --txt " + dir.file("old.txt"), 1,
          "reelquill-export: cannot read '" + dir.file("notes.txt") + "': the project file is not valid JSON"},
@@ -94,12 +108,42 @@ TEST(ExportTool, BadInputIsRefusedWithAClearMessage) {
         EXPECT_EQ(result.output.substr(0, result.output.find('\n')), c.message) << c.arguments;
     }
     EXPECT_EQ(temp_folder::contents(dir.file("old.txt")), "keep me");  // refused input never touches the output
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.pdf")));
 
-    temp_folder::put(dir.file("film.reelquill"), archive.value());
     auto unwritable = run_tool(dir.file("film.reelquill") + " --txt " + dir.file("no/such/folder.txt"));
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_EQ(unwritable.output,
               "reelquill-export: cannot write '" + dir.file("no/such/folder.txt") + "': no such file or directory\n");
+}
+
+TEST(ExportTool, TextInTheLayoutTheProjectOrTheCommandLineChooses) {
+    temp_folder dir;
+    std::string json = project_json();
+    json.replace(json.find(R"("author":"Ann")"), 14, R"("author":"Ann","pageLayout":"standard","paperSize":"a4")");
+    temp_folder::put(dir.file("standard.reelquill"), rq::core::write_project_archive(json, 0).value());
+    temp_folder::put(dir.file("classic.reelquill"), rq::core::write_project_archive(project_json(), 0).value());
+    const auto script = rq::core::parse_script_document(test_data("sample_script.json")).value();
+    auto standard = [&](rq::core::standard_options options) {
+        return rq::core::standard_plain_text(rq::core::lay_out_standard(script, options));
+    };
+    const auto q = poppler::quote;
+    struct {
+        std::string arguments;
+        std::string text;
+    } cases[] = {
+        {q(dir.file("standard.reelquill")), standard({.paper = rq::core::paper_size::a4})},
+        {q(dir.file("standard.reelquill")) + " --layout classic", test_data("sample_script.txt")},
+        {q(dir.file("classic.reelquill")), test_data("sample_script.txt")},
+        {q(dir.file("classic.reelquill")) + " --layout standard --paper letter --scene-numbers",
+         standard({.scene_numbers = true})},
+    };
+    for (const auto& c : cases) {
+        auto result = run_tool(c.arguments + " --txt " + q(dir.file("out.txt")));
+        EXPECT_EQ(result.status, 0) << c.arguments << ": " << result.output;
+        EXPECT_EQ(temp_folder::contents(dir.file("out.txt")), c.text) << c.arguments;
+    }
+    EXPECT_NE(standard({.scene_numbers = true}), standard({}));
+    EXPECT_NE(standard({}).find("                                     JOHN\n"), std::string::npos);
 }
 
 }  // namespace

@@ -126,6 +126,8 @@ TEST(ExportPayload, ProjectFilesOfBothKinds) {
         {"\"text\"", "the project file must be a JSON object"},
         {R"({"version":2,"metadata":[]})", "\"metadata\" must be an object"},
         {R"({"version":2,"metadata":{"author":1}})", "\"metadata.author\" must be a string"},
+        {R"({"version":2,"metadata":{"pageLayout":true}})", "\"metadata.pageLayout\" must be a string"},
+        {R"({"version":2,"metadata":{"paperSize":4}})", "\"metadata.paperSize\" must be a string"},
         {R"({"version":2,"scriptContent":1})", "\"scriptContent\" must be a script document, a string or null"},
         {R"({"content":true})", "\"content\" must be a script document, a string or null"},
         {R"({"version":2,"props":[{"name":null,"description":2}]})", "\"props[0].description\" must be a string"},
@@ -135,6 +137,32 @@ TEST(ExportPayload, ProjectFilesOfBothKinds) {
         ASSERT_FALSE(parsed) << c.json;
         EXPECT_EQ(parsed.error(), c.error) << c.json;
     }
+}
+
+TEST(ExportPayload, ProjectPageLayoutIsReadFromTheMetadata) {
+    using rq::core::page_layout;
+    using rq::core::paper_size;
+    struct {
+        std::string metadata;
+        page_layout layout;
+        paper_size paper;
+    } cases[] = {
+        {R"({})", page_layout::classic, paper_size::letter},  // files from before the choice existed
+        {R"({"pageLayout":"standard","paperSize":"a4"})", page_layout::standard, paper_size::a4},
+        {R"({"pageLayout":"classic","paperSize":"letter"})", page_layout::classic, paper_size::letter},
+        // A name from a newer version leaves the default rather than refusing the export.
+        {R"({"pageLayout":"stage","paperSize":"legal"})", page_layout::classic, paper_size::letter},
+    };
+    for (const auto& c : cases) {
+        auto read = read_project_for_export(R"({"version":2,"metadata":)" + c.metadata + "}", {});
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_EQ(read.value().pages.layout, c.layout) << c.metadata;
+        EXPECT_EQ(read.value().pages.standard.paper, c.paper) << c.metadata;
+    }
+    // An older file lends only its title.
+    auto older = read_project_for_export(R"({"metadata":{"pageLayout":"standard"},"content":""})", {});
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older.value().pages.layout, page_layout::classic);
 }
 
 }  // namespace
