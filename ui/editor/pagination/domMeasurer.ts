@@ -86,12 +86,15 @@ export function createDomMeasurer(): Measurer {
   }
 
   // The first block of a kind tells its line pitch: a one-line block by its height, a longer one by its lines.
+  // A block whose lines are not all alike (a taller picture or symbol in one) tells nothing and is passed over.
   function pitchOf(element: Element, style: BoxStyle, content: number): number {
     if (style.pitch) return style.pitch;
     if (content <= 0) return style.lineHeight;
     const count = content < 1.5 * style.lineHeight ? 1 : countLines(element, style.lineHeight);
-    style.pitch = content / count;
-    return style.pitch;
+    const pitch = content / count;
+    if (Math.abs(pitch - style.lineHeight) > style.lineHeight / 4) return style.lineHeight;
+    style.pitch = pitch;
+    return pitch;
   }
 
   function measureBox(view: EditorView, box: LeafBox, prevBottom: number, scale: number): [BoxMetrics, number] {
