@@ -23,14 +23,14 @@ public:
 
     // A picture to be drawn later; returns its handle.
     virtual result<int> add_image(pdf_image_data image) = 0;
-    // Pages come in order; drawing goes to the last one added.
-    virtual result<unit> add_page() = 0;
+    // Pages come in order, each of its own size in inches; drawing goes to the last one added.
+    virtual result<unit> add_page(double width, double height) = 0;
     virtual result<unit> draw(const text_op& text) = 0;
     virtual result<unit> draw(const image_op& image) = 0;
     virtual result<unit> finish(byte_sink& sink) = 0;
 };
 
-// A4 portrait pages; the standard fonts (not embedded, WinAnsi) and, for other characters, subsets
+// Portrait pages; the standard fonts (not embedded, WinAnsi) and, for other characters, subsets
 // of the bundled Unicode fonts.
 std::unique_ptr<pdf_canvas> make_podofo_canvas(const pdf_document_info& info);
 

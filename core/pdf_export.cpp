@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "layout/standard_pdf.hpp"
 #include "pdf_canvas.hpp"
 #include "pdf_image.hpp"
 #include "pdf_layout.hpp"
@@ -29,11 +30,12 @@ result<pdf_export_report> export_pdf(export_request request, byte_sink& sink) {
         handles.emplace(key, handle);
         return handle;
     };
-    pdf_layout layout = lay_out_pdf(request, image_for);
+    pdf_layout layout = request.pages.layout == page_layout::standard ? lay_out_standard_pdf(request)
+                                                                        : lay_out_pdf(request, image_for);
     request = {};
 
     for (const auto& page : layout.pages) {
-        if (auto added = canvas->add_page(); !added) return fail(added.error());
+        if (auto added = canvas->add_page(page.width, page.height); !added) return fail(added.error());
         for (const auto& op : page.ops) {
             auto drawn = std::visit([&](const auto& o) { return canvas->draw(o); }, op);
             if (!drawn) return fail(drawn.error());

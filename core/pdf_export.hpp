@@ -1,5 +1,6 @@
 #pragma once
-// The PDF export: title page, script and lists laid out, drawn and written to a sink.
+// The PDF export: title page, script and lists laid out in the request's page layout (Classic or
+// Standard), drawn and written to a sink.
 
 #include <string>
 #include <vector>

@@ -59,6 +59,8 @@ using draw_op = std::variant<text_op, image_op>;
 
 struct layout_page {
     std::vector<draw_op> ops;
+    double width = layout::page_width;  // inches: the A4 sheet (the layout's H, 11.69, is a little less)
+    double height = 841.89 / 72;
 };
 
 struct pdf_layout {

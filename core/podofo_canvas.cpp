@@ -16,9 +16,6 @@ namespace {
 
 using namespace PoDoFo;
 
-constexpr double page_width_pt = 595.276;
-constexpr double page_height_pt = 841.89;
-
 std::string describe(const PdfError& error) {
     const char* text = PdfError::ErrorMessage(error.GetError());
     std::string message = text ? text : "unknown PDF error";
@@ -115,10 +112,11 @@ public:
         });
     }
 
-    result<unit> add_page() override {
+    result<unit> add_page(double width, double height) override {
         return guarded("cannot add a page", [&]() -> result<unit> {
             if (m_painter_on_page) m_painter.FinishPage();
-            PdfPage* page = m_document.CreatePage(PdfRect(0, 0, page_width_pt, page_height_pt));
+            m_page_height_pt = height * 72;
+            PdfPage* page = m_document.CreatePage(PdfRect(0, 0, width * 72, m_page_height_pt));
             m_painter.SetPage(page);
             m_painter_on_page = true;
             m_colour = {-1, -1, -1};
@@ -136,7 +134,7 @@ public:
             // Runs of characters the standard font can show, and runs for the fallback font.
             const std::u32string line = decode_utf8(text.text);
             double x = text.x * 72;
-            const double y = page_height_pt - text.y * 72;
+            const double y = m_page_height_pt - text.y * 72;
             size_t start = 0;
             while (start < line.size()) {
                 const bool standard = winansi_code(line[start]) != 0;
@@ -159,7 +157,7 @@ public:
             if (!m_painter_on_page) return fail("no page to draw on");
             if (op.image < 0 || static_cast<size_t>(op.image) >= m_images.size()) return fail("no such picture");
             // An image fills the unit square: the scale is the box's size in points.
-            m_painter.DrawXObject(op.x * 72, page_height_pt - (op.y + op.height) * 72,
+            m_painter.DrawXObject(op.x * 72, m_page_height_pt - (op.y + op.height) * 72,
                                   m_images[static_cast<size_t>(op.image)].get(), op.width * 72, op.height * 72);
             return unit{};
         });
@@ -267,6 +265,7 @@ private:
     FT_Library m_font_library = nullptr;
     PdfPainter m_painter;
     bool m_painter_on_page = false;
+    double m_page_height_pt = 0;  // the page being drawn: PDF measures from its bottom edge
     rgb m_colour{-1, -1, -1};
     std::array<PdfFont*, 5> m_standard{};  // owned by the document
     std::array<std::unique_ptr<PdfFont>, 4> m_fallbacks;

@@ -21,7 +21,7 @@ constexpr const char* usage =
     "Writes the screenplay of PROJECT as PDF and/or plain text, as the application's exports do.\n"
     "The PDF holds the script unless --no-script, and the title page and lists that are asked for.\n"
     "The pages are laid out as the project chooses (Classic when it has no choice) unless --layout;\n"
-    "--paper and --scene-numbers go with the standard layout.\n";
+    "--paper and --scene-numbers go with the standard layout, whose PDF prints no lists yet.\n";
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "reelquill-export: %s\n%s", message.c_str(), usage);
@@ -95,11 +95,12 @@ int main(int argc, char** argv) {
     } else {
         json = std::move(bytes).value();
     }
-    auto request = rq::core::read_project_for_export(std::move(json), options);
-    if (!request) return failure("cannot read '" + *project + "': " + request.error());
+    auto read = rq::core::read_project_for_export(std::move(json), options);
+    if (!read) return failure("cannot read '" + *project + "': " + read.error());
+    rq::core::export_request request = std::move(read).value();
 
     // The command line's choices win over the project's.
-    rq::core::page_settings pages = request.value().pages;
+    rq::core::page_settings& pages = request.pages;
     if (layout_name) pages.layout = *rq::core::page_layout_named(*layout_name);
     if (paper_name) pages.standard.paper = *rq::core::paper_size_named(*paper_name);
     pages.standard.scene_numbers = scene_numbers;
@@ -107,11 +108,12 @@ int main(int argc, char** argv) {
     if (!standard && (paper_name || scene_numbers))
         return usage_error("--paper and --scene-numbers go with the standard layout");
     // Checked before anything is written, so that no half of the request is carried out.
-    if (standard && pdf)
-        return usage_error("the standard layout has no PDF export yet: use --txt, or --layout classic for the PDF");
+    if (standard && pdf && (options.characters || options.locations || options.props))
+        return usage_error("the standard layout prints no lists yet: --characters, --locations and --props "
+                           "go with --layout classic");
 
     if (txt) {
-        const auto& script = request.value().script;
+        const auto& script = request.script;
         auto written = rq::write_file_atomic(
             *txt, standard ? rq::core::standard_plain_text(rq::core::lay_out_standard(script, pages.standard))
                            : rq::core::plain_text_export(script));
@@ -120,7 +122,7 @@ int main(int argc, char** argv) {
     if (pdf) {
         std::vector<std::string> warnings;
         auto written = rq::write_file_atomic(*pdf, [&](rq::core::byte_sink& sink) -> rq::result<rq::unit> {
-            auto exported = rq::core::export_pdf(std::move(request).value(), sink);
+            auto exported = rq::core::export_pdf(std::move(request), sink);
             if (!exported) return rq::fail(exported.error());
             warnings = std::move(exported).value().warnings;
             return rq::unit{};

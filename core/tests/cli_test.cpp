@@ -94,8 +94,10 @@ TEST(ExportTool, BadInputIsRefusedWithAClearMessage) {
          "reelquill-export: --paper and --scene-numbers go with the standard layout"},
         // Nothing is written, not even the text export that could have been.
         {dir.file("film.reelquill") + " --layout standard --txt " + dir.file("old.txt") + " --pdf " +
-             dir.file("x.pdf"),
-         2, "reelquill-export: the standard layout has no PDF export yet: use --txt, or --layout classic for the PDF"},
+             dir.file("x.pdf") + " --props",
+         2,
+         "reelquill-export: the standard layout prints no lists yet: --characters, --locations and --props go with "
+         "--layout classic"},
         {missing + " --pdf x.pdf", 1, "reelquill-export: cannot open '" + missing + "': no such file or directory"},
         {dir.file("notes.txt") + " --txt " + dir.file("old.txt"), 1,
          "reelquill-export: cannot read '" + dir.file("notes.txt") + "': the project file is not valid JSON"},
@@ -143,6 +145,11 @@ TEST(ExportTool, TextInTheLayoutTheProjectOrTheCommandLineChooses) {
         EXPECT_EQ(temp_folder::contents(dir.file("out.txt")), c.text) << c.arguments;
     }
     EXPECT_NE(standard({.scene_numbers = true}), standard({}));
+    // The PDF in the project's layout and paper.
+    auto pdf = run_tool(q(dir.file("standard.reelquill")) + " --title-page --pdf " + q(dir.file("out.pdf")));
+    EXPECT_EQ(pdf.status, 0) << pdf.output;
+    EXPECT_EQ(poppler::info(dir.file("out.pdf"), "Page size"), "595.276 x 841.89 pts (A4)");
+    EXPECT_EQ(poppler::info(dir.file("out.pdf"), "Pages"), "2");
     EXPECT_NE(standard({}).find("                                     JOHN\n"), std::string::npos);
 }
 

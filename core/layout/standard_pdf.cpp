@@ -1,0 +1,66 @@
+#include "layout/standard_pdf.hpp"
+
+#include "layout/column_wrap.hpp"
+#include "layout/standard_pages.hpp"
+
+namespace rq::core {
+namespace {
+
+using namespace standard;
+
+constexpr double font_size = 12;
+
+void add_text(layout_page& page, double x, int row, std::u32string_view text) {
+    page.ops.emplace_back(text_op{pdf_font::courier, font_size, x, baseline(row), encode_utf8(text), {}});
+}
+
+// The lines of a title page field, wrapped to `columns`.
+std::vector<std::u32string> field_lines(std::string_view text, size_t columns) {
+    const std::u32string printed = page_text(text);
+    std::vector<std::u32string> lines;
+    for (const auto& span : wrap_columns(printed, columns))
+        lines.push_back(printed.substr(span.begin, span.end - span.begin));
+    return lines;
+}
+
+// The title in capitals centred a third of the way down, "Written by" and the author under it, the
+// contact block at the foot on the left.
+void title_page(layout_page& page, const export_request& request) {
+    const double middle = page.width / 2;
+    auto centred = [&](int row, std::u32string_view text) {
+        add_text(page, middle - text.size() * column_width / 2, row, text);
+    };
+    int row = static_cast<int>((page.height / 3 - text_top) / line_height + 0.5) - 1;
+    for (const auto& line : field_lines(pdf_title(request), 60)) centred(row++, upper_case(line));
+    if (!request.author.empty()) {
+        row += 3;
+        centred(row, U"Written by");
+        row += 2;
+        for (const auto& line : field_lines(request.author, 60)) centred(row++, line);
+    }
+    if (request.contact.empty()) return;
+    const auto contact = field_lines(request.contact, 35);
+    row = lines_per_page - static_cast<int>(contact.size());
+    for (const auto& line : contact) add_text(page, 1.5, row++, line);
+}
+
+}  // namespace
+
+pdf_layout lay_out_standard_pdf(const export_request& request) {
+    const paper_size paper = request.pages.standard.paper;
+    const layout_page blank{{}, paper_width(paper), paper_height(paper)};
+    pdf_layout out;
+    if (request.options.title_page) title_page(out.pages.emplace_back(blank), request);
+    if (request.options.script) {
+        for (const auto& page : lay_out_standard(request.script, request.pages.standard).pages) {
+            layout_page& drawn = out.pages.emplace_back(blank);
+            for (const auto& line : page.lines)
+                drawn.ops.emplace_back(
+                    text_op{pdf_font::courier, font_size, line.x, baseline(line.row), line.text, {}});
+        }
+    }
+    if (out.pages.empty()) out.pages.push_back(blank);  // a PDF has at least one page
+    return out;
+}
+
+}  // namespace rq::core

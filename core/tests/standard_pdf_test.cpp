@@ -1,0 +1,102 @@
+// The Standard layout's PDF read back with poppler-utils: paper, places in inches, page numbers.
+#include "layout/standard_pdf.hpp"
+
+#include <gtest/gtest.h>
+
+#include "file_service.hpp"
+#include "layout/standard_pages.hpp"
+#include "pdf_export.hpp"
+#include "poppler.hpp"
+#include "temp_folder.hpp"
+
+namespace {
+
+using namespace rq::core;
+
+// Courier's descender (AFM): poppler's word boxes end that far below the baseline.
+constexpr double descender_in = 0.157 * 12 / 72;
+
+export_request two_page_request(paper_size paper) {
+    export_request request;
+    request.title = "the long night";
+    request.author = "Ann Writer";
+    request.contact = "ann@example.com";
+    request.options = {.title_page = true, .characters = true};
+    request.characters = {{"John", std::nullopt, "Tall."}};
+    request.pages = {page_layout::standard, {.paper = paper}};
+    request.script.blocks.push_back({"sceneHeading", "int. café - day"});
+    const std::string speech = "I waited for you all night long. You never came home. Where were you? Nobody knew.";
+    // Nine speeches of three lines, then one that the page's foot splits.
+    for (int i = 0; i < 10; ++i) {
+        request.script.blocks.push_back({"character", "john"});
+        request.script.blocks.push_back({"dialogue", i < 9 ? speech : speech + " " + speech + " " + speech});
+    }
+    return request;
+}
+
+std::string write_pdf(const temp_folder& dir, export_request request) {
+    const std::string path = dir.file("standard.pdf");
+    auto written = rq::write_file_atomic(path, [&](byte_sink& sink) -> rq::result<rq::unit> {
+        auto report = export_pdf(std::move(request), sink);
+        if (!report) return rq::fail(report.error());
+        return rq::unit{};
+    });
+    EXPECT_TRUE(written);
+    return path;
+}
+
+const poppler::word* find(const std::vector<poppler::word>& words, int page, const std::string& text) {
+    for (const auto& w : words)
+        if (w.page == page && w.text == text) return &w;
+    ADD_FAILURE() << "no word '" << text << "' on page " << page;
+    return nullptr;
+}
+
+TEST(StandardPdf, LinesStandWhereTheLayoutPutsThem) {
+    for (auto [paper, size] : {std::pair{paper_size::letter, "612 x 792 pts (letter)"},
+                               std::pair{paper_size::a4, "595.276 x 841.89 pts (A4)"}}) {
+        SCOPED_TRACE(size);
+        temp_folder dir;
+        const auto request = two_page_request(paper);
+        const auto pages = lay_out_standard(request.script, request.pages.standard);
+        ASSERT_EQ(pages.pages.size(), 2u);
+        const std::string pdf = write_pdf(dir, request);
+        // The title page, then the script; no list pages and no credit footer in this layout.
+        EXPECT_EQ(poppler::info(pdf, "Pages"), "3");
+        EXPECT_EQ(poppler::info(pdf, "Page size"), size);
+        const auto text = poppler::run("pdftotext " + poppler::quote(pdf) + " -");
+        EXPECT_EQ(text.find("Created with"), std::string::npos);
+        EXPECT_EQ(text.find("CHARACTERS"), std::string::npos);
+
+        const auto words = poppler::words(pdf);
+        struct {
+            int page;
+            std::string word;
+            double left, baseline;  // inches
+        } expected[] = {
+            {1, "THE", (standard::paper_width(paper) - 1.4) / 2, 0},  // "THE LONG NIGHT" centred: 1.4 in
+            {2, "INT.", 1.5, 1.0 + 1.0 / 6},
+            {2, "CAFÉ", 2.0, 1.0 + 1.0 / 6},
+            {2, "JOHN", 3.7, 1.0 + 3.0 / 6},
+            {2, "I", 2.5, 1.0 + 4.0 / 6},
+            {2, "(MORE)", 3.7, 0},
+            {3, "2.", 7.3, 0.5},
+            {3, "(CONT'D)", 4.2, 1.0 + 1.0 / 6},
+        };
+        for (const auto& e : expected) {
+            const auto* w = find(words, e.page, e.word);
+            if (!w) continue;
+            EXPECT_NEAR(w->x_min / 72, e.left, 0.01) << e.word;
+            if (e.baseline > 0) {
+                EXPECT_NEAR(w->y_max / 72 - descender_in, e.baseline, 0.01) << e.word;
+            }
+        }
+        // The page number ends at 7.5 in; the first script page has none.
+        if (const auto* number = find(words, 3, "2.")) {
+            EXPECT_NEAR(number->x_max / 72, 7.5, 0.01);
+        }
+        for (const auto& w : words) EXPECT_FALSE(w.page == 2 && w.text == "1.") << "page 1 is not numbered";
+    }
+}
+
+}  // namespace
