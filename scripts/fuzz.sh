@@ -15,7 +15,7 @@ fonts=/usr/share/fonts/truetype/dejavu
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Icore core/fuzz/export_payload_fuzz.cpp core/export_payload.cpp core/script_document.cpp \
   core/plain_text_export.cpp core/pdf_layout.cpp core/pdf_text.cpp core/standard_font_widths.cpp \
-  core/bundled_fonts.cpp \
+  core/bundled_fonts.cpp core/layout/page_options.cpp \
   -DREELQUILL_FONT_MONO="\"$fonts/DejaVuSansMono.ttf\"" -DREELQUILL_FONT_MONO_BOLD="\"$fonts/DejaVuSansMono-Bold.ttf\"" \
   -DREELQUILL_FONT_SANS="\"$fonts/DejaVuSans.ttf\"" -DREELQUILL_FONT_SANS_BOLD="\"$fonts/DejaVuSans-Bold.ttf\"" \
   $(pkg-config --cflags --libs simdjson freetype2) -o "$out/export_payload_fuzz"
