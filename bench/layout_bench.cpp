@@ -1,6 +1,6 @@
 // The Standard page layout of a 120-page screenplay (3,000 blocks, 25,000 words, in the rhythm of
-// bench/scriptGenerator.ts): the whole layout, the same after a one-character edit near the top, and
-// the reading of the stored JSON that comes before it when a project is exported. Figures only.
+// bench/scriptGenerator.ts): the whole layout, the same after a one-character edit near the top, the
+// reading of the stored JSON that comes before it when a project is exported, and the PDF. Figures only.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "layout/standard_pages.hpp"
+#include "pdf_export.hpp"
 #include "script_document.hpp"
 
 namespace {
@@ -129,9 +130,26 @@ void BM_ReadStoredJsonAndLayOut(benchmark::State& state) {
     state.counters["json_bytes"] = static_cast<double>(json.size());
 }
 
+// The Standard PDF of the same script into memory: layout, drawing, Courier Prime subset, writing.
+void BM_StandardPdfExport(benchmark::State& state) {
+    const script_document document = screenplay();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        rq::core::export_request request;
+        request.script = document;
+        request.pages.layout = rq::core::page_layout::standard;
+        rq::core::string_sink sink;
+        auto report = rq::core::export_pdf(std::move(request), sink);
+        if (!report) state.SkipWithError(report.error().c_str());
+        bytes = sink.bytes().size();
+    }
+    state.counters["pdf_bytes"] = static_cast<double>(bytes);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StandardLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StandardLayoutAfterAnEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadStoredJsonAndLayOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StandardPdfExport)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

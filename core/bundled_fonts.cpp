@@ -1,13 +1,8 @@
 #include "bundled_fonts.hpp"
 
-// The font files are taken from the system's font package at build time (paths from CMake).
-#define RQ_INCBIN(symbol, path)                                                               \
-    __asm__(".pushsection .rodata\n.balign 16\n.global " #symbol "\n.hidden " #symbol "\n" #symbol \
-            ":\n.incbin \"" path "\"\n.global " #symbol "_end\n.hidden " #symbol "_end\n" #symbol   \
-            "_end:\n.popsection\n");                                                          \
-    extern "C" const char symbol[];                                                           \
-    extern "C" const char symbol##_end[];
+#include "incbin.hpp"
 
+// The font files are taken from the system's font package at build time (paths from CMake).
 RQ_INCBIN(rq_font_mono, REELQUILL_FONT_MONO)
 RQ_INCBIN(rq_font_mono_bold, REELQUILL_FONT_MONO_BOLD)
 RQ_INCBIN(rq_font_sans, REELQUILL_FONT_SANS)

@@ -71,7 +71,8 @@ bundled_font fallback_font(pdf_font font) {
 }
 
 bool is_courier(pdf_font font) {
-    return font == pdf_font::courier || font == pdf_font::courier_bold || font == pdf_font::courier_oblique;
+    return font == pdf_font::courier || font == pdf_font::courier_bold || font == pdf_font::courier_oblique ||
+           font == pdf_font::courier_prime;
 }
 
 std::u32string decode_utf8(std::string_view text) {

@@ -10,7 +10,8 @@
 
 namespace rq::core {
 
-enum class pdf_font { courier, courier_bold, courier_oblique, helvetica, helvetica_bold };
+// Courier Prime is embedded (the Standard layout's face); the others are the PDF's standard fonts.
+enum class pdf_font { courier, courier_bold, courier_oblique, helvetica, helvetica_bold, courier_prime };
 
 // The bundled font that draws what `font` cannot: a monospace face for Courier, a sans face for Helvetica.
 bundled_font fallback_font(pdf_font font);

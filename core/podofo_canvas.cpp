@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "layout/courier_prime.hpp"
 #include "pdf_canvas.hpp"
+#include "woff.hpp"
 
 namespace rq::core {
 namespace {
@@ -94,6 +96,8 @@ public:
             if (m_painter_on_page) m_painter.FinishPage();
         } catch (...) {
         }
+        for (FT_Face face : m_prime_coverage)
+            if (face) FT_Done_Face(face);
     }
 
     result<int> add_image(pdf_image_data data) override {
@@ -131,17 +135,16 @@ public:
                 m_painter.SetColor(text.colour.r / 255.0, text.colour.g / 255.0, text.colour.b / 255.0);
                 m_colour = text.colour;
             }
-            // Runs of characters the standard font can show, and runs for the fallback font.
+            // Runs of the characters one face shows.
             const std::u32string line = decode_utf8(text.text);
             double x = text.x * 72;
             const double y = m_page_height_pt - text.y * 72;
             size_t start = 0;
             while (start < line.size()) {
-                const bool standard = winansi_code(line[start]) != 0;
-                size_t end = start;
-                while (end < line.size() && (winansi_code(line[end]) != 0) == standard) ++end;
+                PdfFont* font = face_for(text.font, line[start]);
+                size_t end = start + 1;
+                while (end < line.size() && face_for(text.font, line[end]) == font) ++end;
                 std::u32string_view run(line.data() + start, end - start);
-                PdfFont* font = standard ? standard_font(text.font) : fallback(text.font);
                 font->SetFontSize(static_cast<float>(text.size));
                 m_painter.SetFont(font);
                 m_painter.DrawText(x, y, PdfString(utf8(encode_utf8(run))));
@@ -168,6 +171,8 @@ public:
             if (m_painter_on_page) m_painter.FinishPage();
             m_painter_on_page = false;
             for (auto& font : m_fallbacks)
+                if (font) font->EmbedSubsetFont();
+            for (auto& font : m_prime)
                 if (font) font->EmbedSubsetFont();
             sink_device device(sink);
             m_document.Write(&device);
@@ -225,6 +230,46 @@ private:
         dictionary.AddKey(PdfName("DecodeParms"), parameters);
     }
 
+    // The font that draws `c`: the standard font where WinAnsi has it, else the bundled fallback; for
+    // Courier Prime its Latin part, its Latin Extended part, then the fallback.
+    PdfFont* face_for(pdf_font font, char32_t c) {
+        if (font != pdf_font::courier_prime) return winansi_code(c) != 0 ? standard_font(font) : fallback(font);
+        for (auto part : {courier_prime_part::latin, courier_prime_part::latin_ext})
+            if (FT_Get_Char_Index(prime_coverage(part), c) != 0) return courier_prime(part);
+        return fallback(font);
+    }
+
+    // A face of its own, only to look up which characters a part has: the PDF font is made when used.
+    FT_Face prime_coverage(courier_prime_part part) {
+        const auto index = static_cast<size_t>(part);
+        if (!m_prime_coverage[index]) {
+            const std::string& data = prime_data(part);
+            if (FT_New_Memory_Face(m_font_library, reinterpret_cast<const FT_Byte*>(data.data()),
+                                   static_cast<FT_Long>(data.size()), 0, &m_prime_coverage[index]) != 0)
+                PODOFO_RAISE_ERROR_INFO(ePdfError_InvalidFontFile, "cannot load Courier Prime");
+        }
+        return m_prime_coverage[index];
+    }
+
+    const std::string& prime_data(courier_prime_part part) {
+        std::string& data = m_prime_data[static_cast<size_t>(part)];
+        if (data.empty()) {
+            auto unpacked = sfnt_from_woff(courier_prime_woff(part));
+            if (!unpacked) PODOFO_RAISE_ERROR_INFO(ePdfError_InvalidFontFile, unpacked.error().c_str());
+            data = std::move(unpacked).value();
+        }
+        return data;
+    }
+
+    PdfFont* courier_prime(courier_prime_part part) {
+        auto& slot = m_prime[static_cast<size_t>(part)];
+        if (!slot) {
+            const std::string& data = prime_data(part);
+            slot = embedded_font(data, std::string("RQAAB") + static_cast<char>('A' + static_cast<int>(part)) + "+");
+        }
+        return slot.get();
+    }
+
     PdfFont* standard_font(pdf_font font) {
         auto& slot = m_standard[static_cast<size_t>(font)];
         if (!slot) {
@@ -244,21 +289,29 @@ private:
         if (!slot) {
             auto data = bundled_font_data(face);
             const std::string prefix = std::string("RQAAA") + static_cast<char>('A' + static_cast<int>(face)) + "+";
-            auto* metrics = new PdfFontMetricsFreetype(&m_font_library, data.data(), static_cast<unsigned>(data.size()),
-                                                       false, prefix.c_str());
-            slot.reset(PdfFontFactory::CreateFontObject(metrics, ePdfFont_Embedded | ePdfFont_Subsetting,
-                                                        PdfEncodingFactory::GlobalIdentityEncodingInstance(),
-                                                        &m_document.GetObjects()));
-            if (!slot) PODOFO_RAISE_ERROR_INFO(ePdfError_InvalidFontFile, "cannot load the bundled font");
-            if (face == bundled_font::mono || face == bundled_font::mono_bold) {
-                // Courier's 0.6 em, which the layout measured with.
-                FT_Face ft = metrics->GetFace();
-                FT_Fixed units = 0;
-                if (FT_Get_Advance(ft, FT_Get_Char_Index(ft, U'0'), FT_LOAD_NO_SCALE, &units) == 0 && units > 0)
-                    slot->SetFontScale(static_cast<float>(100.0 * 0.6 * ft->units_per_EM / static_cast<double>(units)));
-            }
+            const bool mono = face == bundled_font::mono || face == bundled_font::mono_bold;
+            slot = embedded_font(data, prefix, mono);
         }
         return slot.get();
+    }
+
+    // A TrueType font embedded as a subset of the glyphs drawn; a monospaced one is scaled to Courier's
+    // 0.6 em, which the layout measured with.
+    std::unique_ptr<PdfFont> embedded_font(std::string_view data, const std::string& prefix, bool mono = true) {
+        auto* metrics = new PdfFontMetricsFreetype(&m_font_library, data.data(), static_cast<unsigned>(data.size()),
+                                                   false, prefix.c_str());
+        std::unique_ptr<PdfFont> font(PdfFontFactory::CreateFontObject(metrics,
+                                                                       ePdfFont_Embedded | ePdfFont_Subsetting,
+                                                                       PdfEncodingFactory::GlobalIdentityEncodingInstance(),
+                                                                       &m_document.GetObjects()));
+        if (!font) PODOFO_RAISE_ERROR_INFO(ePdfError_InvalidFontFile, "cannot load the bundled font");
+        if (mono) {
+            FT_Face ft = metrics->GetFace();
+            FT_Fixed units = 0;
+            if (FT_Get_Advance(ft, FT_Get_Char_Index(ft, U'0'), FT_LOAD_NO_SCALE, &units) == 0 && units > 0)
+                font->SetFontScale(static_cast<float>(100.0 * 0.6 * ft->units_per_EM / static_cast<double>(units)));
+        }
+        return font;
     }
 
     PdfMemDocument m_document;
@@ -269,6 +322,9 @@ private:
     rgb m_colour{-1, -1, -1};
     std::array<PdfFont*, 5> m_standard{};  // owned by the document
     std::array<std::unique_ptr<PdfFont>, 4> m_fallbacks;
+    std::array<std::unique_ptr<PdfFont>, 2> m_prime;  // Courier Prime's parts, as drawn
+    std::array<std::string, 2> m_prime_data;          // their TrueType files, kept while fonts use them
+    std::array<FT_Face, 2> m_prime_coverage{};
     std::vector<std::unique_ptr<PdfImage>> m_images;
 };
 

@@ -11,7 +11,7 @@ using namespace standard;
 constexpr double font_size = 12;
 
 void add_text(layout_page& page, double x, int row, std::u32string_view text) {
-    page.ops.emplace_back(text_op{pdf_font::courier, font_size, x, baseline(row), encode_utf8(text), {}});
+    page.ops.emplace_back(text_op{pdf_font::courier_prime, font_size, x, baseline(row), encode_utf8(text), {}});
 }
 
 // The lines of a title page field, wrapped to `columns`.
@@ -56,7 +56,7 @@ pdf_layout lay_out_standard_pdf(const export_request& request) {
             layout_page& drawn = out.pages.emplace_back(blank);
             for (const auto& line : page.lines)
                 drawn.ops.emplace_back(
-                    text_op{pdf_font::courier, font_size, line.x, baseline(line.row), line.text, {}});
+                    text_op{pdf_font::courier_prime, font_size, line.x, baseline(line.row), line.text, {}});
         }
     }
     if (out.pages.empty()) out.pages.push_back(blank);  // a PDF has at least one page

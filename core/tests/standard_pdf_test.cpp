@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "file_service.hpp"
 #include "layout/standard_pages.hpp"
 #include "pdf_export.hpp"
@@ -13,8 +15,6 @@ namespace {
 
 using namespace rq::core;
 
-// Courier's descender (AFM): poppler's word boxes end that far below the baseline.
-constexpr double descender_in = 0.157 * 12 / 72;
 
 export_request two_page_request(paper_size paper) {
     export_request request;
@@ -69,6 +69,13 @@ TEST(StandardPdf, LinesStandWhereTheLayoutPutsThem) {
         EXPECT_EQ(text.find("CHARACTERS"), std::string::npos);
 
         const auto words = poppler::words(pdf);
+        // Poppler's word boxes end at the font's descent below the baseline: taken from the first line,
+        // where it must be a 12 pt face's (2 to 5 pt).
+        const auto* first = find(words, 2, "INT.");
+        ASSERT_TRUE(first);
+        const double descent = first->y_max / 72 - standard::baseline(0);
+        EXPECT_GT(descent, 2.0 / 72);
+        EXPECT_LT(descent, 5.0 / 72);
         struct {
             int page;
             std::string word;
@@ -88,8 +95,15 @@ TEST(StandardPdf, LinesStandWhereTheLayoutPutsThem) {
             if (!w) continue;
             EXPECT_NEAR(w->x_min / 72, e.left, 0.01) << e.word;
             if (e.baseline > 0) {
-                EXPECT_NEAR(w->y_max / 72 - descender_in, e.baseline, 0.01) << e.word;
+                EXPECT_NEAR(w->y_max / 72 - descent, e.baseline, 0.01) << e.word;
             }
+        }
+        // Courier Prime is embedded, as a subset, with its text readable.
+        const auto fonts = poppler::fonts(pdf);
+        EXPECT_FALSE(fonts.empty());
+        for (const auto& font : fonts) {
+            EXPECT_NE(font.name.find("CourierPrime"), std::string::npos) << font.name;
+            EXPECT_TRUE(font.embedded && font.subset && font.unicode) << font.name;
         }
         // The page number ends at 7.5 in; the first script page has none.
         if (const auto* number = find(words, 3, "2.")) {
@@ -97,6 +111,32 @@ TEST(StandardPdf, LinesStandWhereTheLayoutPutsThem) {
         }
         for (const auto& w : words) EXPECT_FALSE(w.page == 2 && w.text == "1.") << "page 1 is not numbered";
     }
+}
+
+// Courier Prime's Latin part, then its Latin Extended part, then the bundled DejaVu Sans Mono, each at
+// Courier's 0.6 em so that the columns stay where the layout counted them.
+TEST(StandardPdf, CharactersBeyondCourierPrimeFallBackInColumn) {
+    temp_folder dir;
+    export_request request;
+    request.pages.layout = page_layout::standard;
+    request.script.blocks.push_back({"action", "Café Łódź Ωμέγα end"});
+    const std::string pdf = write_pdf(dir, std::move(request));
+    const auto words = poppler::words(pdf);
+    struct {
+        std::string word;
+        double left;
+    } expected[] = {{"Café", 1.5}, {"Łódź", 2.0}, {"Ωμέγα", 2.5}, {"end", 3.1}};
+    for (const auto& e : expected)
+        if (const auto* w = find(words, 1, e.word)) {
+            EXPECT_NEAR(w->x_min / 72, e.left, 0.01) << e.word;
+        }
+    std::vector<std::string> names;
+    for (const auto& font : poppler::fonts(pdf)) {
+        EXPECT_TRUE(font.embedded && font.subset) << font.name;
+        names.push_back(font.name.substr(font.name.find('+') + 1));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"CourierPrime-Regular", "CourierPrime-Regular", "DejaVuSansMono"}));
 }
 
 }  // namespace
