@@ -7,35 +7,6 @@
 namespace rq::core {
 namespace {
 
-// One paragraph (no "\n" in it) from `from` to `to`, appended to `lines`.
-void wrap_paragraph(std::u32string_view text, size_t from, size_t to, size_t columns, std::vector<text_span>& lines) {
-    if (from == to) {
-        lines.push_back({from, to});
-        return;
-    }
-    size_t start = from;
-    while (start < to) {
-        if (to - start <= columns) {
-            lines.push_back({start, to});
-            return;
-        }
-        // The line is full at `limit`: break at the last space up to it, or cut the word there.
-        const size_t limit = start + columns;
-        size_t end = limit;
-        if (text[limit] != U' ') {
-            size_t space = limit;
-            while (space > start && text[space - 1] != U' ') --space;
-            if (space > start) end = space - 1;
-        }
-        size_t kept = end;
-        while (kept > start && text[kept - 1] == U' ') --kept;
-        if (kept == start) kept = end = limit;  // only spaces before the break: cut instead
-        lines.push_back({start, kept});
-        start = end;
-        while (start < to && text[start] == U' ') ++start;
-    }
-}
-
 bool closes_sentence(char32_t c) {
     return c == U'"' || c == U'\'' || c == U')' || c == U']' || c == U'\u2019' || c == U'\u201D' || c == U'\u00BB';
 }
@@ -51,14 +22,43 @@ bool is_title_abbreviation(std::u32string_view word) {
 
 }  // namespace
 
-std::vector<text_span> wrap_columns(std::u32string_view text, size_t columns) {
+std::vector<text_span> wrap_columns(std::u32string_view text, size_t columns, size_t max_lines) {
     columns = std::max<size_t>(columns, 1);
     std::vector<text_span> lines;
-    size_t from = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != U'\n') continue;
-        wrap_paragraph(text, from, i, columns, lines);
-        from = i + 1;
+    const size_t size = text.size();
+    size_t start = 0;
+    bool paragraph_start = true;  // an empty paragraph is an empty line; the spaces after a break are not
+    // Each step looks no further than one line ahead, so a page's worth of a long text costs a page's worth.
+    while (lines.size() < max_lines) {
+        if (!paragraph_start && (start == size || text[start] == U'\n')) {
+            if (start == size) break;
+            ++start;
+            paragraph_start = true;
+            continue;
+        }
+        size_t limit = start;
+        while (limit < size && text[limit] != U'\n' && limit - start < columns) ++limit;
+        if (limit == size || text[limit] == U'\n') {
+            lines.push_back({start, limit});
+            if (limit == size) break;
+            start = limit + 1;
+            paragraph_start = true;
+            continue;
+        }
+        // The line is full at `limit`: break at the last space up to it, or cut the word there.
+        size_t end = limit;
+        if (text[limit] != U' ') {
+            size_t space = limit;
+            while (space > start && text[space - 1] != U' ') --space;
+            if (space > start) end = space - 1;
+        }
+        size_t kept = end;
+        while (kept > start && text[kept - 1] == U' ') --kept;
+        if (kept == start) kept = end = limit;  // only spaces before the break: cut instead
+        lines.push_back({start, kept});
+        start = end;
+        while (start < size && text[start] == U' ') ++start;
+        paragraph_start = false;
     }
     return lines;
 }

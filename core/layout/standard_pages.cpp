@@ -25,6 +25,7 @@ struct prepared_block {
     int scene = 0;          // a heading's number, from 1
     size_t columns = 0;     // what a line of its text holds, after the indent and marker
     std::vector<text_span> lines;  // the whole text wrapped
+    mutable std::optional<std::vector<size_t>> sentences;  // found when a page's foot first needs them
 };
 
 bool is_speech_part(line_kind kind) { return kind == line_kind::parenthetical || kind == line_kind::dialogue; }
@@ -116,7 +117,8 @@ private:
         for (size_t b = at.block, from = at.offset; b < m_blocks.size(); ++b, from = 0) {
             const bool first = row == 0 || (b == at.block && at.offset > 0);
             const int blank = first || b == 0 ? 0 : blank_lines_before(kind(b - 1), kind(b), m_options);
-            entries.push_back({b, from, row, blank, lines_from(b, from)});
+            // One line more than the rest of the page tells that the block does not fit.
+            entries.push_back({b, from, row, blank, lines_from(b, from, lines_per_page - row + 1)});
             if (entries.back().end() > lines_per_page) {
                 overflow = true;
                 break;
@@ -175,14 +177,14 @@ private:
         const prepared_block& b = m_blocks[e.block];
         const int room = lines_per_page - e.top - e.blank - (k == line_kind::dialogue ? 1 : 0);
         if (room < 2) return std::nullopt;
-        const std::vector<size_t> starts = sentence_starts(b.text);
-        for (auto s = starts.rbegin(); s != starts.rend(); ++s) {
-            if (*s <= e.from) break;
-            // Each line holds at most `columns` characters: a longer part cannot fit, so it is not wrapped.
-            if (*s - e.from > static_cast<size_t>(room) * b.columns) continue;
+        if (!b.sentences) b.sentences = sentence_starts(b.text);
+        // Each line holds at most `columns` characters: a longer part cannot fit, so the search starts below it.
+        const std::vector<size_t>& starts = *b.sentences;
+        auto s = std::upper_bound(starts.begin(), starts.end(), e.from + static_cast<size_t>(room) * b.columns);
+        while (s != starts.begin() && *--s > e.from) {
             auto before = lines_between(e.block, e.from, *s);
             if (before.size() < 2 || before.size() > static_cast<size_t>(room)) continue;
-            if (lines_from(e.block, *s).size() < 2) continue;
+            if (lines_from(e.block, *s, 2).size() < 2) continue;
             return std::pair{*s, std::move(before)};
         }
         return std::nullopt;
@@ -205,10 +207,10 @@ private:
 
     line_kind kind(size_t block) const { return m_blocks[block].format.kind; }
 
-    std::vector<text_span> lines_from(size_t block, size_t from) const {
+    std::vector<text_span> lines_from(size_t block, size_t from, size_t max_lines) const {
         const prepared_block& b = m_blocks[block];
         if (from == 0) return b.lines;
-        return shifted(wrap_columns(std::u32string_view(b.text).substr(from), b.columns), from);
+        return shifted(wrap_columns(std::u32string_view(b.text).substr(from), b.columns, max_lines), from);
     }
 
     // The lines of [from, to), the white space before `to` left out.

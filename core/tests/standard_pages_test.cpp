@@ -272,6 +272,31 @@ TEST(StandardPages, BreakingRules) {
     }
 }
 
+// A block of many pages goes on page after page, split between sentences, every word printed once.
+TEST(StandardPages, BlocksLongerThanAPageLoseNothing) {
+    const std::string action = repeat(action_sentence, 400);
+    const std::string speech = repeat(speech_sentence, 300);
+    struct {
+        script_document document;
+        line_kind kind;
+        const std::string& text;
+        size_t pages;
+    } cases[] = {
+        {doc({{"action", action}}), line_kind::action, action, 12},
+        {doc({{"character", "John"}, {"dialogue", speech}}), line_kind::dialogue, speech, 11},
+        {doc({{"action", std::string(6000, 'z')}}), line_kind::action, std::string(6000, 'z'), 2},
+    };
+    for (const auto& c : cases) {
+        const auto pages = lay_out_standard(c.document, {});
+        EXPECT_EQ(pages.pages.size(), c.pages);
+        std::string printed;
+        for (const auto& page : pages.pages)
+            for (const auto& line : page.lines)
+                if (line.kind == c.kind) printed += (printed.empty() || c.text[0] == 'z' ? "" : " ") + line.text;
+        EXPECT_EQ(printed, c.text);
+    }
+}
+
 // The rules over a whole script: no page is too long, none ends on a heading, cue or parenthetical or
 // starts with a transition, every (MORE) is answered by a (CONT'D), and the numbers are in their place.
 TEST(StandardPages, EveryPageOfALongScriptKeepsTheRules) {
