@@ -119,21 +119,39 @@ kind kind_of(od::value& value, od::json_type wanted) {
     return type == wanted ? kind::wanted : kind::wrong;
 }
 
-// A string or null (or absent: the caller's default); any other type is a fault named by `path`.
-result<std::optional<std::string_view>> string_field(od::value& value, const std::string& path) {
-    switch (kind_of(value, od::json_type::string)) {
+// Whether a value of the wanted type is there (not for null); another type is a fault named by `path`.
+result<bool> present(od::value& value, od::json_type wanted, const std::string& path, const char* must_be) {
+    switch (kind_of(value, wanted)) {
         case kind::absent:
-            return std::optional<std::string_view>();
+            return false;
         case kind::wrong:
-            return fail(quoted(path) + " must be a string");
+            return fail(quoted(path) + " must be " + must_be);
         case kind::broken:
             return fail(invalid_payload);
         case kind::wanted:
             break;
     }
+    return true;
+}
+
+// A string or null (or absent: the caller's default); any other type is a fault named by `path`.
+result<std::optional<std::string_view>> string_field(od::value& value, const std::string& path) {
+    auto there = present(value, od::json_type::string, path, "a string");
+    if (!there) return fail(there.error());
+    if (!there.value()) return std::optional<std::string_view>();
     std::string_view text;
     if (string_view_of(value, text)) return fail(invalid_payload);
     return std::optional<std::string_view>(text);
+}
+
+// true or false, or null (or absent: the caller's default); any other type is a fault named by `path`.
+result<std::optional<bool>> bool_field(od::value& value, const std::string& path) {
+    auto there = present(value, od::json_type::boolean, path, "true or false");
+    if (!there) return fail(there.error());
+    if (!there.value()) return std::optional<bool>();
+    bool flag = false;
+    if (value.get_bool().get(flag)) return fail(invalid_payload);
+    return std::optional<bool>(flag);
 }
 
 result<std::vector<list_entry>> entry_list(od::value& value, const std::string& key) {
@@ -257,20 +275,25 @@ result<export_request> parse_export_payload(std::string json) {
                                : name == "includeProps"      ? &request.options.props
                                                              : nullptr;
                 if (!target) continue;
-                od::value flag = option.value();
-                switch (kind_of(flag, od::json_type::boolean)) {
-                    case kind::absent:
-                        *target = target == &request.options.script;
-                        continue;
-                    case kind::wrong:
-                        return fail(quoted("options." + std::string(name)) + " must be true or false");
-                    case kind::broken:
-                        return fail(invalid_payload);
-                    case kind::wanted:
-                        break;
-                }
-                if (flag.get_bool().get(*target)) return fail(invalid_payload);
+                od::value flag_value = option.value();
+                auto flag = bool_field(flag_value, "options." + std::string(name));
+                if (!flag) return fail(flag.error());
+                *target = flag.value().value_or(target == &request.options.script);
             }
+        } else if (key == "pageLayout" || key == "paperSize") {
+            // A name this version does not know leaves the default, as in a project file.
+            auto text = string_field(value, std::string(key));
+            if (!text) return fail(text.error());
+            const std::string_view name = text.value().value_or("");
+            if (key == "pageLayout") {
+                request.pages.layout = page_layout_named(name).value_or(page_layout::classic);
+            } else {
+                request.pages.standard.paper = paper_size_named(name).value_or(paper_size::letter);
+            }
+        } else if (key == "sceneNumbers") {
+            auto flag = bool_field(value, "sceneNumbers");
+            if (!flag) return fail(flag.error());
+            request.pages.standard.scene_numbers = flag.value().value_or(false);
         } else if (key == "characters" || key == "locations" || key == "props") {
             auto list = entry_list(value, std::string(key));
             if (!list) return fail(list.error());

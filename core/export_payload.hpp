@@ -7,6 +7,8 @@
 //   "options":    {"includeTitlePage", "includeScript", "includeCharacters", "includeLocations",
 //                  "includeProps"}: true or false; absent flags are false except includeScript
 //   "title", "author", "contact": strings
+//   "pageLayout": "classic" or "standard", "paperSize": "letter" or "a4" (other names: the defaults,
+//                 Classic and Letter), "sceneNumbers": true or false (Standard only)
 //   "characters", "locations", "props": lists of {"name", "photoDataUrl", "description"}, strings
 //                 (other fields of the records are ignored)
 

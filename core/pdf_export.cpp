@@ -30,7 +30,7 @@ result<pdf_export_report> export_pdf(export_request request, byte_sink& sink) {
         handles.emplace(key, handle);
         return handle;
     };
-    pdf_layout layout = request.pages.layout == page_layout::standard ? lay_out_standard_pdf(request)
+    pdf_layout layout = request.pages.layout == page_layout::standard ? lay_out_standard_pdf(request, image_for)
                                                                         : lay_out_pdf(request, image_for);
     request = {};
 

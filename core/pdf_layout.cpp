@@ -135,6 +135,12 @@ void list(page_builder& page, const char* heading, const std::vector<list_entry>
     }
 }
 
+void lists(page_builder& page, const export_request& request, const image_lookup& image_for) {
+    if (request.options.characters) list(page, "CHARACTERS", request.characters, image_for);
+    if (request.options.locations) list(page, "LOCATIONS", request.locations, image_for);
+    if (request.options.props) list(page, "PROPS", request.props, image_for);
+}
+
 }  // namespace
 
 std::string pdf_title(const export_request& request) {
@@ -145,9 +151,7 @@ pdf_layout lay_out_pdf(const export_request& request, const image_lookup& image_
     page_builder page;
     if (request.options.title_page) title_page(page, request);
     if (request.options.script) script(page, request.script);
-    if (request.options.characters) list(page, "CHARACTERS", request.characters, image_for);
-    if (request.options.locations) list(page, "LOCATIONS", request.locations, image_for);
-    if (request.options.props) list(page, "PROPS", request.props, image_for);
+    lists(page, request, image_for);
 
     const std::u32string footer = U"Created with ReelQuill";
     const double footer_x = page_middle - text_width(pdf_font::courier_oblique, 10, footer) / 72 / 2;
@@ -155,6 +159,15 @@ pdf_layout lay_out_pdf(const export_request& request, const image_lookup& image_
         p.ops.emplace_back(
             text_op{pdf_font::courier_oblique, 10, footer_x, footer_y, encode_utf8(footer), footer_grey});
     return std::move(page.result());
+}
+
+std::vector<layout_page> lay_out_list_pages(const export_request& request, const image_lookup& image_for) {
+    page_builder page;
+    lists(page, request, image_for);
+    // Each list opens a page of its own: the builder's first page is left empty.
+    std::vector<layout_page> pages = std::move(page.result().pages);
+    pages.erase(pages.begin());
+    return pages;
 }
 
 }  // namespace rq::core

@@ -73,6 +73,9 @@ using image_lookup = std::function<int(std::string_view data_url)>;
 
 pdf_layout lay_out_pdf(const export_request& request, const image_lookup& image_for);
 
+// Only the pages of the lists the request asks for, as the layout above sets them, without the footer.
+std::vector<layout_page> lay_out_list_pages(const export_request& request, const image_lookup& image_for);
+
 // The title as the PDF prints and names it: the project title, or "Untitled".
 std::string pdf_title(const export_request& request);
 

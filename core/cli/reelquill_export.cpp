@@ -21,7 +21,7 @@ constexpr const char* usage =
     "Writes the screenplay of PROJECT as PDF and/or plain text, as the application's exports do.\n"
     "The PDF holds the script unless --no-script, and the title page and lists that are asked for.\n"
     "The pages are laid out as the project chooses (Classic when it has no choice) unless --layout;\n"
-    "--paper and --scene-numbers go with the standard layout, whose PDF prints no lists yet.\n";
+    "--paper and --scene-numbers go with the standard layout.\n";
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "reelquill-export: %s\n%s", message.c_str(), usage);
@@ -107,10 +107,6 @@ int main(int argc, char** argv) {
     const bool standard = pages.layout == rq::core::page_layout::standard;
     if (!standard && (paper_name || scene_numbers))
         return usage_error("--paper and --scene-numbers go with the standard layout");
-    // Checked before anything is written, so that no half of the request is carried out.
-    if (standard && pdf && (options.characters || options.locations || options.props))
-        return usage_error("the standard layout prints no lists yet: --characters, --locations and --props "
-                           "go with --layout classic");
 
     if (txt) {
         const auto& script = request.script;

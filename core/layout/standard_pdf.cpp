@@ -46,7 +46,7 @@ void title_page(layout_page& page, const export_request& request) {
 
 }  // namespace
 
-pdf_layout lay_out_standard_pdf(const export_request& request) {
+pdf_layout lay_out_standard_pdf(const export_request& request, const image_lookup& image_for) {
     const paper_size paper = request.pages.standard.paper;
     const layout_page blank{{}, paper_width(paper), paper_height(paper)};
     pdf_layout out;
@@ -58,6 +58,12 @@ pdf_layout lay_out_standard_pdf(const export_request& request) {
                 drawn.ops.emplace_back(
                     text_op{pdf_font::courier_prime, font_size, line.x, baseline(line.row), line.text, {}});
         }
+    }
+    // The lists' pages keep their own layout (it ends 10.69 in down, inside Letter's 11 in too).
+    for (layout_page& page : lay_out_list_pages(request, image_for)) {
+        page.width = blank.width;
+        page.height = blank.height;
+        out.pages.push_back(std::move(page));
     }
     if (out.pages.empty()) out.pages.push_back(blank);  // a PDF has at least one page
     return out;

@@ -7,8 +7,8 @@
 
 namespace rq::core {
 
-// The title page (when asked for; neither numbered nor counted) and the script, on the request's
-// paper. The lists of characters, locations and props are not part of this layout yet.
-pdf_layout lay_out_standard_pdf(const export_request& request);
+// The title page (when asked for; neither numbered nor counted), the script, and the lists of
+// characters, locations and props as the Classic layout sets them, all on the request's paper.
+pdf_layout lay_out_standard_pdf(const export_request& request, const image_lookup& image_for);
 
 }  // namespace rq::core

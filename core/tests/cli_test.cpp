@@ -92,12 +92,6 @@ TEST(ExportTool, BadInputIsRefusedWithAClearMessage) {
          "reelquill-export: --paper and --scene-numbers go with the standard layout"},
         {dir.file("film.reelquill") + " --scene-numbers --txt " + dir.file("old.txt"), 2,
          "reelquill-export: --paper and --scene-numbers go with the standard layout"},
-        // Nothing is written, not even the text export that could have been.
-        {dir.file("film.reelquill") + " --layout standard --txt " + dir.file("old.txt") + " --pdf " +
-             dir.file("x.pdf") + " --props",
-         2,
-         "reelquill-export: the standard layout prints no lists yet: --characters, --locations and --props go with "
-         "--layout classic"},
         {missing + " --pdf x.pdf", 1, "reelquill-export: cannot open '" + missing + "': no such file or directory"},
         {dir.file("notes.txt") + " --txt " + dir.file("old.txt"), 1,
          "reelquill-export: cannot read '" + dir.file("notes.txt") + "': the project file is not valid JSON"},
@@ -110,7 +104,6 @@ TEST(ExportTool, BadInputIsRefusedWithAClearMessage) {
         EXPECT_EQ(result.output.substr(0, result.output.find('\n')), c.message) << c.arguments;
     }
     EXPECT_EQ(temp_folder::contents(dir.file("old.txt")), "keep me");  // refused input never touches the output
-    EXPECT_FALSE(std::filesystem::exists(dir.file("x.pdf")));
 
     auto unwritable = run_tool(dir.file("film.reelquill") + " --txt " + dir.file("no/such/folder.txt"));
     EXPECT_EQ(unwritable.status, 1);

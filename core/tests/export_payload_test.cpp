@@ -165,4 +165,32 @@ TEST(ExportPayload, ProjectPageLayoutIsReadFromTheMetadata) {
     EXPECT_EQ(older.value().pages.layout, page_layout::classic);
 }
 
+TEST(ExportPayload, PageLayoutFields) {
+    auto standard = parse_export_payload(R"({"pageLayout":"standard","paperSize":"a4","sceneNumbers":true})");
+    ASSERT_TRUE(standard) << standard.error();
+    EXPECT_EQ(standard.value().pages.layout, rq::core::page_layout::standard);
+    EXPECT_EQ(standard.value().pages.standard.paper, rq::core::paper_size::a4);
+    EXPECT_TRUE(standard.value().pages.standard.scene_numbers);
+
+    auto defaults = parse_export_payload(R"({"pageLayout":"stage","paperSize":null,"sceneNumbers":null})");
+    ASSERT_TRUE(defaults) << defaults.error();
+    EXPECT_EQ(defaults.value().pages.layout, rq::core::page_layout::classic);
+    EXPECT_EQ(defaults.value().pages.standard.paper, rq::core::paper_size::letter);
+    EXPECT_FALSE(defaults.value().pages.standard.scene_numbers);
+
+    struct {
+        const char* json;
+        const char* error;
+    } bad[] = {
+        {R"({"pageLayout":2})", "\"pageLayout\" must be a string"},
+        {R"({"paperSize":[]})", "\"paperSize\" must be a string"},
+        {R"({"sceneNumbers":"yes"})", "\"sceneNumbers\" must be true or false"},
+    };
+    for (const auto& c : bad) {
+        auto parsed = parse_export_payload(c.json);
+        ASSERT_FALSE(parsed) << c.json;
+        EXPECT_EQ(parsed.error(), c.error) << c.json;
+    }
+}
+
 }  // namespace

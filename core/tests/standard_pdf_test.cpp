@@ -61,12 +61,14 @@ TEST(StandardPdf, LinesStandWhereTheLayoutPutsThem) {
         const auto pages = lay_out_standard(request.script, request.pages.standard);
         ASSERT_EQ(pages.pages.size(), 2u);
         const std::string pdf = write_pdf(dir, request);
-        // The title page, then the script; no list pages and no credit footer in this layout.
-        EXPECT_EQ(poppler::info(pdf, "Pages"), "3");
-        EXPECT_EQ(poppler::info(pdf, "Page size"), size);
+        // The title page, the script, the characters on a page of the same paper; no credit footer.
+        EXPECT_EQ(poppler::info(pdf, "Pages"), "4");
+        const auto sizes = poppler::run("pdfinfo -f 1 -l 4 " + poppler::quote(pdf));
+        for (int page = 1; page <= 4; ++page)
+            EXPECT_NE(sizes.find("Page    " + std::to_string(page) + " size:  " + size), std::string::npos) << sizes;
         const auto text = poppler::run("pdftotext " + poppler::quote(pdf) + " -");
         EXPECT_EQ(text.find("Created with"), std::string::npos);
-        EXPECT_EQ(text.find("CHARACTERS"), std::string::npos);
+        EXPECT_NE(text.find("CHARACTERS"), std::string::npos);
 
         const auto words = poppler::words(pdf);
         // Poppler's word boxes end at the font's descent below the baseline: taken from the first line,
@@ -98,10 +100,11 @@ TEST(StandardPdf, LinesStandWhereTheLayoutPutsThem) {
                 EXPECT_NEAR(w->y_max / 72 - descent, e.baseline, 0.01) << e.word;
             }
         }
-        // Courier Prime is embedded, as a subset, with its text readable.
+        // Courier Prime is embedded, as a subset, with its text readable (the list pages are in Helvetica).
         const auto fonts = poppler::fonts(pdf);
         EXPECT_FALSE(fonts.empty());
         for (const auto& font : fonts) {
+            if (font.name.starts_with("Helvetica")) continue;
             EXPECT_NE(font.name.find("CourierPrime"), std::string::npos) << font.name;
             EXPECT_TRUE(font.embedded && font.subset && font.unicode) << font.name;
         }
