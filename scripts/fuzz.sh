@@ -15,7 +15,8 @@ fonts=/usr/share/fonts/truetype/dejavu
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Icore core/fuzz/export_payload_fuzz.cpp core/export_payload.cpp core/script_document.cpp \
   core/plain_text_export.cpp core/pdf_layout.cpp core/pdf_text.cpp core/standard_font_widths.cpp \
-  core/bundled_fonts.cpp core/layout/page_options.cpp \
+  core/bundled_fonts.cpp core/layout/page_options.cpp core/layout/column_wrap.cpp core/layout/standard_format.cpp \
+  core/layout/standard_pages.cpp core/layout/standard_text.cpp \
   -DREELQUILL_FONT_MONO="\"$fonts/DejaVuSansMono.ttf\"" -DREELQUILL_FONT_MONO_BOLD="\"$fonts/DejaVuSansMono-Bold.ttf\"" \
   -DREELQUILL_FONT_SANS="\"$fonts/DejaVuSans.ttf\"" -DREELQUILL_FONT_SANS_BOLD="\"$fonts/DejaVuSans-Bold.ttf\"" \
   $(pkg-config --cflags --libs simdjson freetype2) -o "$out/export_payload_fuzz"
@@ -26,6 +27,7 @@ python3 - "$out/corpus/export_payload" core/tests/data/sample_script.json <<'PY'
 import sys, os, json
 folder, sample = sys.argv[1], json.load(open(sys.argv[2]))
 payload = {"title": "Seed ₹", "author": "Ann", "contact": "a\nb", "document": sample,
+           "pageLayout": "standard", "paperSize": "a4", "sceneNumbers": True,
            "options": {"includeTitlePage": True, "includeCharacters": True, "includeLocations": True, "includeProps": True},
            "characters": [{"name": "", "photoDataUrl": "data:image/png;base64,AAAA", "description": "Tall ωμέγα " * 30}],
            "locations": [{"name": "Farm", "photoDataUrl": None}], "props": [{"name": "Cup", "description": "x\ny"}]}

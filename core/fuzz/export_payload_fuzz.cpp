@@ -1,11 +1,15 @@
 // libFuzzer target: the export payload parser must refuse or read any bytes without crashing, and
 // whatever it reads must go through the text export and the PDF layout, each page ending in the footer.
-// The same bytes read as script markup (older project files) must go through the text export too.
+// The same bytes read as script markup (older project files) must go through the text export too, and
+// the script through the Standard page layout, every line on its page and every page but the last full
+// enough to have needed the next one.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "export_payload.hpp"
+#include "layout/standard_pages.hpp"
+#include "layout/standard_text.hpp"
 #include "pdf_layout.hpp"
 #include "plain_text_export.hpp"
 #include "script_document.hpp"
@@ -31,5 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto* footer = std::get_if<rq::core::text_op>(&page.ops.back());
         if (!footer || footer->text != "Created with ReelQuill") std::abort();
     }
+
+    const auto& options = request.value().pages.standard;
+    const auto pages = rq::core::lay_out_standard(request.value().script, options);
+    if (pages.pages.empty()) std::abort();
+    for (const auto& page : pages.pages)
+        for (const auto& line : page.lines)
+            if (line.row >= rq::core::standard::lines_per_page ||
+                (line.row < 0 && line.kind != rq::core::line_kind::page_number))
+                std::abort();
+    if (pages.pages.size() > 1 && rq::core::standard_plain_text(pages).empty()) std::abort();
     return 0;
 }
