@@ -24,6 +24,14 @@ result<std::string> optional_string(const element& object, const char* key, cons
     return std::string(text);
 }
 
+result<std::optional<bool>> optional_bool(const element& object, const char* key, const std::string& path) {
+    auto field = object[key];
+    if (absent(field)) return std::optional<bool>();
+    bool flag = false;
+    if (field.get_bool().get(flag) != simdjson::SUCCESS) return fail(quoted(path) + " must be true or false");
+    return std::optional<bool>(flag);
+}
+
 result<std::vector<list_entry>> entries(const element& object, const char* key) {
     std::vector<list_entry> list;
     auto field = object[key];
@@ -310,7 +318,7 @@ result<export_request> parse_export_payload(std::string json) {
 
 namespace {
 
-// The project's page layout and paper; a name this version does not know leaves the default, so a file
+// The project's page layout, paper and scene numbers; a name this version does not know leaves the default, so a file
 // from a newer version still exports.
 result<unit> read_page_settings(const element& metadata, page_settings& pages) {
     auto layout = optional_string(metadata, "pageLayout", "metadata.pageLayout");
@@ -319,6 +327,9 @@ result<unit> read_page_settings(const element& metadata, page_settings& pages) {
     if (!paper) return fail(paper.error());
     pages.layout = page_layout_named(layout.value()).value_or(page_layout::classic);
     pages.standard.paper = paper_size_named(paper.value()).value_or(paper_size::letter);
+    auto scene_numbers = optional_bool(metadata, "sceneNumbers", "metadata.sceneNumbers");
+    if (!scene_numbers) return fail(scene_numbers.error());
+    pages.standard.scene_numbers = scene_numbers.value().value_or(false);
     return unit{};
 }
 

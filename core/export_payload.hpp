@@ -24,8 +24,9 @@ namespace rq::core {
 result<export_request> parse_export_payload(std::string json);
 
 // A project file's JSON ("project.json" of an archive, or an older plain-JSON file) with the given
-// options: version 2 is a whole project, with the page layout and paper of its metadata ("pageLayout":
-// "classic" or "standard", "paperSize": "letter" or "a4"; Classic when absent); an older file gives its
+// options: version 2 is a whole project, with the page layout, paper and scene numbers of its metadata
+// ("pageLayout": "classic" or "standard", "paperSize": "letter" or "a4", "sceneNumbers": true or false;
+// Classic when absent); an older file gives its
 // "content" as the script and its title. A script stored as markup text is read with the editor's markup rules.
 result<export_request> read_project_for_export(std::string json, export_options options);
 

@@ -34,7 +34,7 @@ struct export_request {
     std::string contact;
     script_document script;
     export_options options;
-    page_settings pages;  // a project file's "pageLayout" and "paperSize" of its metadata
+    page_settings pages;  // a project file's "pageLayout", "paperSize" and "sceneNumbers" of its metadata
     std::vector<list_entry> characters;
     std::vector<list_entry> locations;
     std::vector<list_entry> props;

@@ -1,10 +1,13 @@
 #include "export_commands.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "export_payload.hpp"
 #include "file_service.hpp"
 #include "json.hpp"
+#include "layout/standard_pages.hpp"
+#include "layout/standard_text.hpp"
 #include "pdf_export.hpp"
 #include "plain_text_export.hpp"
 
@@ -27,8 +30,49 @@ ipc_response export_pdf_to(core::export_request request, const std::string& path
 }
 
 ipc_response export_txt_to(core::export_request request, const std::string& path) {
-    auto written = write_file_atomic(path, core::plain_text_export(request.script));
+    const bool standard = request.pages.layout == core::page_layout::standard;
+    auto written = write_file_atomic(
+        path, standard ? core::standard_plain_text(core::lay_out_standard(request.script, request.pages.standard))
+                       : core::plain_text_export(request.script));
     return written ? ipc_response::null() : ipc_response::error(500, written.error());
+}
+
+// {"pages": n, "firstLines": [{"block", "offset", "text"} or null]}: the Standard pages of the
+// payload's script, and where each page's text begins (a continued cue counts; page numbers do not).
+ipc_response layout_pages_of(const core::export_request& request) {
+    const auto laid_out = core::lay_out_standard(request.script, request.pages.standard);
+    std::string lines;
+    for (const auto& page : laid_out.pages) {
+        if (!lines.empty()) lines += ',';
+        auto first = std::find_if(page.lines.begin(), page.lines.end(),
+                                  [](const core::page_line& line) { return line.block >= 0; });
+        if (first == page.lines.end()) {
+            lines += "null";
+            continue;
+        }
+        lines += "{\"block\":" + std::to_string(first->block) + ",\"offset\":" + std::to_string(first->offset) +
+                 ",\"text\":" + json::quote(first->text) + "}";
+    }
+    return ipc_response::json("{\"pages\":" + std::to_string(laid_out.pages.size()) + ",\"firstLines\":[" + lines +
+                              "]}");
+}
+
+// Reads the payload and runs `work` on it off the main thread; answers exactly once.
+void run_with_payload(platform& os, std::string body, ipc_responder respond, const char* failure,
+                      std::function<ipc_response(core::export_request)> work) {
+    auto payload = std::make_shared<std::string>(std::move(body));
+    auto answer = std::make_shared<ipc_response>();
+    os.run_in_background(
+        [answer, payload, failure, work = std::move(work)] {
+            // Nothing may escape the worker thread: running out of memory is answered like any failure.
+            try {
+                auto parsed = core::parse_export_payload(std::move(*payload));
+                *answer = parsed ? work(std::move(parsed).value()) : ipc_response::error(400, parsed.error());
+            } catch (const std::exception& error) {
+                *answer = ipc_response::error(500, std::string(failure) + error.what());
+            }
+        },
+        [answer, respond] { respond(std::move(*answer)); });
 }
 
 void add_export_command(ipc_router& router, platform& os, const char* name, exporter run) {
@@ -36,20 +80,10 @@ void add_export_command(ipc_router& router, platform& os, const char* name, expo
         auto path = request.query.find("path");
         if (path == request.query.end() || path->second.empty())
             return respond(ipc_response::error(400, "missing query parameter 'path'"));
-        auto payload = std::make_shared<std::string>(std::move(request.body));
-        auto answer = std::make_shared<ipc_response>();
-        os.run_in_background(
-            [answer, payload, run, target = path->second] {
-                // Nothing may escape the worker thread: running out of memory is answered like any failure.
-                try {
-                    auto parsed = core::parse_export_payload(std::move(*payload));
-                    *answer =
-                        parsed ? run(std::move(parsed).value(), target) : ipc_response::error(400, parsed.error());
-                } catch (const std::exception& error) {
-                    *answer = ipc_response::error(500, std::string("the export failed: ") + error.what());
-                }
-            },
-            [answer, respond] { respond(std::move(*answer)); });
+        run_with_payload(os, std::move(request.body), std::move(respond), "the export failed: ",
+                         [run, target = path->second](core::export_request parsed) {
+                             return run(std::move(parsed), target);
+                         });
     });
 }
 
@@ -58,6 +92,10 @@ void add_export_command(ipc_router& router, platform& os, const char* name, expo
 void register_export_commands(ipc_router& router, platform& os) {
     add_export_command(router, os, "export_pdf", export_pdf_to);
     add_export_command(router, os, "export_txt", export_txt_to);
+    router.add("layout_pages", [&os](ipc_request& request, ipc_responder respond) {
+        run_with_payload(os, std::move(request.body), std::move(respond), "the layout failed: ",
+                         [](core::export_request parsed) { return layout_pages_of(parsed); });
+    });
 }
 
 }  // namespace rq

@@ -1,5 +1,5 @@
 #pragma once
-// PDF and plain-text export: the page sends the export payload once (see export_payload.hpp) and
+// PDF and plain-text export, and the Standard page count: the page sends the export payload once (see export_payload.hpp) and
 // the host lays out, writes and saves the file off the main thread.
 
 #include "ipc_router.hpp"
@@ -9,7 +9,10 @@ namespace rq {
 
 // export_pdf?path=P   body: the export payload  -> {"pages": n, "warnings": [text]} once the file is
 //                                                 replaced; warnings are the pictures left out
-// export_txt?path=P   body: the export payload  -> null once the file is replaced
+// export_txt?path=P   body: the export payload  -> null once the file is replaced (Standard pages as
+//                                                 text when the payload asks for that layout)
+// layout_pages        body: the export payload  -> {"pages": n, "firstLines": [{"block", "offset", "text"}
+//                                                 or null for an empty page]}, the script's Standard pages
 // A payload that cannot be read is answered with 400 and its exact fault; a failed write with 500.
 void register_export_commands(ipc_router& router, platform& os);
 

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     rq::core::page_settings& pages = request.pages;
     if (layout_name) pages.layout = *rq::core::page_layout_named(*layout_name);
     if (paper_name) pages.standard.paper = *rq::core::paper_size_named(*paper_name);
-    pages.standard.scene_numbers = scene_numbers;
+    if (scene_numbers) pages.standard.scene_numbers = true;
     const bool standard = pages.layout == rq::core::page_layout::standard;
     if (!standard && (paper_name || scene_numbers))
         return usage_error("--paper and --scene-numbers go with the standard layout");

@@ -114,7 +114,8 @@ TEST(ExportTool, BadInputIsRefusedWithAClearMessage) {
 TEST(ExportTool, TextInTheLayoutTheProjectOrTheCommandLineChooses) {
     temp_folder dir;
     std::string json = project_json();
-    json.replace(json.find(R"("author":"Ann")"), 14, R"("author":"Ann","pageLayout":"standard","paperSize":"a4")");
+    json.replace(json.find(R"("author":"Ann")"), 14,
+                 R"("author":"Ann","pageLayout":"standard","paperSize":"a4","sceneNumbers":true)");
     temp_folder::put(dir.file("standard.reelquill"), rq::core::write_project_archive(json, 0).value());
     temp_folder::put(dir.file("classic.reelquill"), rq::core::write_project_archive(project_json(), 0).value());
     const auto script = rq::core::parse_script_document(test_data("sample_script.json")).value();
@@ -126,7 +127,7 @@ TEST(ExportTool, TextInTheLayoutTheProjectOrTheCommandLineChooses) {
         std::string arguments;
         std::string text;
     } cases[] = {
-        {q(dir.file("standard.reelquill")), standard({.paper = rq::core::paper_size::a4})},
+        {q(dir.file("standard.reelquill")), standard({.paper = rq::core::paper_size::a4, .scene_numbers = true})},
         {q(dir.file("standard.reelquill")) + " --layout classic", test_data("sample_script.txt")},
         {q(dir.file("classic.reelquill")), test_data("sample_script.txt")},
         {q(dir.file("classic.reelquill")) + " --layout standard --paper letter --scene-numbers",

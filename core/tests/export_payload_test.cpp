@@ -128,6 +128,7 @@ TEST(ExportPayload, ProjectFilesOfBothKinds) {
         {R"({"version":2,"metadata":{"author":1}})", "\"metadata.author\" must be a string"},
         {R"({"version":2,"metadata":{"pageLayout":true}})", "\"metadata.pageLayout\" must be a string"},
         {R"({"version":2,"metadata":{"paperSize":4}})", "\"metadata.paperSize\" must be a string"},
+        {R"({"version":2,"metadata":{"sceneNumbers":"yes"}})", "\"metadata.sceneNumbers\" must be true or false"},
         {R"({"version":2,"scriptContent":1})", "\"scriptContent\" must be a script document, a string or null"},
         {R"({"content":true})", "\"content\" must be a script document, a string or null"},
         {R"({"version":2,"props":[{"name":null,"description":2}]})", "\"props[0].description\" must be a string"},
@@ -146,10 +147,13 @@ TEST(ExportPayload, ProjectPageLayoutIsReadFromTheMetadata) {
         std::string metadata;
         page_layout layout;
         paper_size paper;
+        bool scene_numbers = false;
     } cases[] = {
         {R"({})", page_layout::classic, paper_size::letter},  // files from before the choice existed
         {R"({"pageLayout":"standard","paperSize":"a4"})", page_layout::standard, paper_size::a4},
-        {R"({"pageLayout":"classic","paperSize":"letter"})", page_layout::classic, paper_size::letter},
+        {R"({"pageLayout":"standard","sceneNumbers":true})", page_layout::standard, paper_size::letter, true},
+        {R"({"pageLayout":"classic","paperSize":"letter","sceneNumbers":null})", page_layout::classic,
+         paper_size::letter},
         // A name from a newer version leaves the default rather than refusing the export.
         {R"({"pageLayout":"stage","paperSize":"legal"})", page_layout::classic, paper_size::letter},
     };
@@ -158,6 +162,7 @@ TEST(ExportPayload, ProjectPageLayoutIsReadFromTheMetadata) {
         ASSERT_TRUE(read) << read.error();
         EXPECT_EQ(read.value().pages.layout, c.layout) << c.metadata;
         EXPECT_EQ(read.value().pages.standard.paper, c.paper) << c.metadata;
+        EXPECT_EQ(read.value().pages.standard.scene_numbers, c.scene_numbers) << c.metadata;
     }
     // An older file lends only its title.
     auto older = read_project_for_export(R"({"metadata":{"pageLayout":"standard"},"content":""})", {});

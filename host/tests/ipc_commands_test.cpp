@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <stdexcept>
 
@@ -306,6 +307,47 @@ TEST(IpcCommands, ExportsAreWrittenOffTheMainThreadFromOnePayload) {
         EXPECT_EQ(answer.body, rq::ipc_response::error(f.status, f.error).body) << f.command << " " << f.body;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("x.pdf")));
+}
+
+TEST(IpcCommands, StandardPagesAreCountedAndWrittenAsText) {
+    host h;
+    temp_folder dir;
+    // Sixty short actions fill more than one page (a line and a blank each).
+    std::string blocks;
+    for (int i = 0; i < 60; ++i)
+        blocks += std::string(i ? "," : "") + R"({"type":"action","content":[{"type":"text","text":"Beat )" +
+                  std::to_string(i) + R"(."}]})";
+    const std::string document = R"({"type":"doc","content":[{"type":"character","content":[{"type":"text","text":"ana"}]},)" +
+                                 blocks + "]}";
+    const std::string payload = R"({"pageLayout":"standard","paperSize":"a4","document":)" + document + "}";
+
+    auto pages = h.call("layout_pages", payload);
+    EXPECT_EQ(pages.status, 200);
+    EXPECT_EQ(pages.body, R"({"pages":3,"firstLines":[{"block":0,"offset":0,"text":"ANA"},)"
+                          R"({"block":27,"offset":0,"text":"Beat 26."},{"block":54,"offset":0,"text":"Beat 53."}]})");
+    EXPECT_EQ(h.call("layout_pages", R"({"document":null})").body, R"({"pages":1,"firstLines":[null]})");
+
+    EXPECT_EQ(h.call("export_txt", payload, {{"path", dir.file("film.txt")}}).body, "null");
+    const std::string text = temp_folder::contents(dir.file("film.txt"));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2);
+    EXPECT_NE(text.find("\n" + std::string(37, ' ') + "ANA\n"), std::string::npos);  // the cue at 3.7 in
+    EXPECT_NE(text.find("\f\n\n" + std::string(73, ' ') + "2.\n"), std::string::npos);  // ends at 7.5 in
+
+    struct {
+        std::string body;
+        std::string error;
+    } failures[] = {
+        {"", "the export payload is not valid JSON"},
+        {"[]", "the export payload must be a JSON object"},
+        {R"({"pageLayout":"standard","paperSize":4})", "\"paperSize\" must be a string"},
+        {R"({"sceneNumbers":"yes"})", "\"sceneNumbers\" must be true or false"},
+        {R"({"document":{"type":"doc","content":[1]}} trailing)", "the export payload is not valid JSON"},
+    };
+    for (const auto& f : failures) {
+        auto answer = h.call("layout_pages", f.body);
+        EXPECT_EQ(answer.status, 400) << f.body;
+        EXPECT_EQ(answer.body, rq::ipc_response::error(400, f.error).body) << f.body;
+    }
 }
 
 }  // namespace
