@@ -1,7 +1,8 @@
 import { X } from 'lucide-react';
 import { useRef, useState } from 'react';
 import { useModalKeys } from '../shell/useModalKeys';
-import { projectStore } from '../state/appStore';
+import { projectStore, useProjectStore } from '../state/appStore';
+import { pageSettingsOf } from '../state/pageLayout';
 import { exportPdf } from './exporters';
 import { defaultExportOptions, type ExportOptions } from './exportPayload';
 import './ExportDialog.css';
@@ -24,9 +25,14 @@ interface Props {
 export function ExportDialog({ isOpen, onClose }: Props) {
   const [options, setOptions] = useState<ExportOptions>(defaultExportOptions);
   const box = useRef<HTMLDivElement>(null);
+  // The layout is the project's own: choosing one here changes the project, as the settings dialog does.
+  const metadata = useProjectStore((s) => s.projectData.metadata);
+  const updateMetadata = useProjectStore((s) => s.updateMetadata);
   // Opened from the export menu, whose item is gone by then: the focus goes back to the menu's button.
   useModalKeys(isOpen, onClose, box, () => document.querySelector<HTMLElement>('.export-anchor > button'));
   if (!isOpen) return null;
+  const page = pageSettingsOf(metadata);
+  const standard = page.pageLayout === 'standard';
 
   const exportNow = () => {
     onClose();
@@ -48,6 +54,32 @@ export function ExportDialog({ isOpen, onClose }: Props) {
               {label}
             </label>
           ))}
+        </div>
+        <div className="export-page">
+          <label className="export-field">
+            Page Layout
+            <select className="dashboard-input export-select" value={page.pageLayout}
+              onChange={(e) => updateMetadata({ pageLayout: e.target.value === 'standard' ? 'standard' : 'classic' })}>
+              <option value="classic">Classic</option>
+              <option value="standard">Standard</option>
+            </select>
+          </label>
+          {standard && (
+            <>
+              <label className="export-field">
+                Paper Size
+                <select className="dashboard-input export-select" value={page.paperSize}
+                  onChange={(e) => updateMetadata({ paperSize: e.target.value === 'a4' ? 'a4' : 'letter' })}>
+                  <option value="letter">US Letter</option>
+                  <option value="a4">A4</option>
+                </select>
+              </label>
+              <label className="export-row">
+                <input type="checkbox" checked={page.sceneNumbers} onChange={(e) => updateMetadata({ sceneNumbers: e.target.checked })} />
+                Scene Numbers
+              </label>
+            </>
+          )}
         </div>
         <div className="export-buttons">
           <button className="export-cancel" onClick={onClose}>Cancel</button>

@@ -1,4 +1,5 @@
 // What an export sends to the host, once: the script, the choices and the title-page and list data.
+import { pageSettingsOf } from '../state/pageLayout';
 import type { ProjectData } from '../state/types';
 
 export interface ExportOptions {
@@ -40,8 +41,14 @@ export function exportPayload(data: ProjectData, document: unknown, options: Exp
     title: text(metadata?.title),
     author: text(metadata?.author),
     contact: text(metadata?.contact),
+    ...pageSettingsOf(metadata),
     characters: options.includeCharacters ? listEntries(data.characters) : [],
     locations: options.includeLocations ? listEntries(data.locations) : [],
     props: options.includeProps ? listEntries(data.props) : [],
   });
+}
+
+// What the host's page layout needs to count the script's Standard pages: the script and the paper.
+export function layoutPayload(data: ProjectData, document: unknown): string {
+  return JSON.stringify({ document: document && typeof document === 'object' ? document : null, ...pageSettingsOf(data.metadata) });
 }

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { defaultProjectData } from '../state/defaults';
 import type { ProjectData } from '../state/types';
 import { exportPdf, exportTxt } from './exporters';
-import { defaultExportOptions, exportPayload } from './exportPayload';
+import { defaultExportOptions, exportPayload, layoutPayload } from './exportPayload';
 
 function fakeHost(path: string | null, fail?: Error) {
   const calls: Array<[string, unknown]> = [];
@@ -31,11 +31,11 @@ describe('default file names and filters', () => {
     ['Night Train', 'Night Train.txt', 'Night Train.pdf'],
     ['', 'Untitled.txt', 'Untitled.pdf'],
   ])('title %j', async (title, txtName, pdfName) => {
+    const data = { ...defaultProjectData(), metadata: { ...defaultProjectData().metadata, title } };
     const txt = fakeHost(null);
-    await exportTxt(title, null, txt.api);
+    await exportTxt(data, null, txt.api);
     expect(txt.calls).toEqual([['saveDialog', { defaultPath: txtName, filters: [{ name: 'Text File', extensions: ['txt'] }] }]]);
     const pdf = fakeHost(null);
-    const data = { ...defaultProjectData(), metadata: { ...defaultProjectData().metadata, title } };
     await exportPdf(data, null, defaultExportOptions, pdf.api);
     expect(pdf.calls).toEqual([['saveDialog', { defaultPath: pdfName, filters: [{ name: 'PDF Document', extensions: ['pdf'] }] }]]);
   });
@@ -55,12 +55,30 @@ describe('payload', () => {
       document: { type: 'doc', content: [] },
       options: { includeTitlePage: true, includeScript: true, includeCharacters: true, includeProps: true, includeLocations: true },
       title: 'T', author: 'A', contact: '',
+      pageLayout: 'classic', paperSize: 'letter', sceneNumbers: false,
       characters: [{ name: 'Ana', photoDataUrl: 'data:image/png;base64,AA', description: 'd' }],
       locations: [],
       props: [{ name: '', photoDataUrl: '', description: '' }],
     });
     const unticked = JSON.parse(exportPayload(data, null, defaultExportOptions));
     expect([unticked.characters, unticked.document]).toEqual([[], null]);
+  });
+});
+
+describe('page layout', () => {
+  // Both exports and the page count send the project's choice; anything else in the file reads as the default.
+  it.each([
+    [{}, { pageLayout: 'classic', paperSize: 'letter', sceneNumbers: false }],
+    [{ pageLayout: 'standard', paperSize: 'a4', sceneNumbers: true }, { pageLayout: 'standard', paperSize: 'a4', sceneNumbers: true }],
+    [{ pageLayout: 'Standard', paperSize: 'legal', sceneNumbers: 'yes' }, { pageLayout: 'classic', paperSize: 'letter', sceneNumbers: false }],
+  ])('metadata %j', async (fields, expected) => {
+    const data = { ...defaultProjectData(), metadata: { ...defaultProjectData().metadata, ...fields } } as ProjectData;
+    const document = { type: 'doc', content: [] };
+    expect(JSON.parse(exportPayload(data, document, defaultExportOptions))).toMatchObject(expected);
+    expect(JSON.parse(layoutPayload(data, document))).toEqual({ document, ...expected });
+    const txt = fakeHost('/out/x.txt');
+    await exportTxt(data, document, txt.api);
+    expect(txt.calls[1]).toEqual(['exportTxtFile', ['/out/x.txt', expect.objectContaining({ document, ...expected })]]);
   });
 });
 
@@ -73,7 +91,7 @@ describe('failures', () => {
     expect(console.error).toHaveBeenCalledWith('Failed to export PDF', expect.any(Error));
 
     const txt = fakeHost('/out/x.txt', new Error('disk full'));
-    await exportTxt('x', null, txt.api);
+    await exportTxt(defaultProjectData(), null, txt.api);
     expect(txt.calls.at(-1)).toEqual(['message', 'Failed to export TXT: disk full']);
   });
 

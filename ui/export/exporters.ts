@@ -7,14 +7,16 @@ type ExportHost = Pick<typeof host, 'saveDialog' | 'exportPdfFile' | 'exportTxtF
 
 const reason = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
-export async function exportTxt(title: string, document: unknown, api: ExportHost = host): Promise<void> {
+export async function exportTxt(data: ProjectData, document: unknown, api: ExportHost = host): Promise<void> {
   try {
+    const title = projectTitle(data);
     const path = await api.saveDialog({
       defaultPath: title ? `${title}.txt` : 'Untitled.txt',
       filters: [{ name: 'Text File', extensions: ['txt'] }],
     });
     if (!path) return;
-    await api.exportTxtFile(path, exportPayload({ metadata: {} } as ProjectData, document, defaultExportOptions));
+    // The text is the script alone, in the project's page layout.
+    await api.exportTxtFile(path, exportPayload(data, document, defaultExportOptions));
   } catch (error) {
     console.error('Failed to export TXT', error);
     // A failed export must not look like a finished one.

@@ -152,6 +152,17 @@ export async function exportTxtFile(path: string, payload: string): Promise<void
   await request('export_txt', asJson<null>, { text: payload }, { path });
 }
 
+export type StandardPages = {
+  pages: number;
+  // Where each page's text begins: the block's index, the character of its printed text, the line as printed.
+  firstLines: Array<{ block: number; offset: number; text: string } | null>;
+};
+
+/** Lays out the payload's script in the Standard layout, off the host's main thread, and counts its pages. */
+export function layoutPages(payload: string): Promise<StandardPages> {
+  return request('layout_pages', asJson<StandardPages>, { text: payload });
+}
+
 /** Tells the host whether closing the window would lose unsaved changes. */
 export async function setUnsavedChanges(value: boolean): Promise<void> {
   await call('set_unsaved_changes', { value });
@@ -182,6 +193,17 @@ export async function openExternal(url: string): Promise<void> {
 
 export async function showAbout(): Promise<void> {
   await call('show_about');
+}
+
+// The script view's Standard pages: per page its number, per block on it [block, first row, offset of each
+// line's start...], the row of "(MORE)" and the repeated cue, when the page has them.
+export type StandardView = {
+  pages: Array<{ number: number; runs: number[][]; more?: number; cont?: string }>;
+};
+
+/** Lays out the payload's document in the Standard layout for the script view, off the host's main thread. */
+export function layoutView(payload: string): Promise<StandardView> {
+  return request('layout_view', asJson<StandardView>, { text: payload });
 }
 
 export const appWindow = {

@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { StandardPages } from '../host/client';
 import { projectStore } from '../state/appStore';
 import { defaultProjectData } from '../state/defaults';
 import type { ProjectData } from '../state/types';
@@ -11,7 +12,20 @@ const load = (data: Record<string, unknown>) => act(() => state().setProjectData
 const card = (label: string) => screen.getByText(label).closest('button')!;
 const cardValue = (label: string) => card(label).querySelector('.dashboard-card-value')?.textContent;
 
-afterEach(cleanup);
+// The host's page layout, answered by each test when it chooses.
+const layout = vi.hoisted(() => ({ pending: [] as Array<{ payload: string; answer(pages: number): void }> }));
+vi.mock('../host/client', async (actual) => ({
+  ...(await actual<typeof import('../host/client')>()),
+  layoutPages: (payload: string) =>
+    new Promise<StandardPages>((resolve) => {
+      layout.pending.push({ payload, answer: (pages) => resolve({ pages, firstLines: [] }) });
+    }),
+}));
+
+afterEach(() => {
+  cleanup();
+  layout.pending.length = 0;
+});
 
 describe('Dashboard', () => {
   it('counts a new project as 1 page and no characters, locations or props', () => {
@@ -76,5 +90,32 @@ describe('Dashboard', () => {
     render(<Dashboard />);
     fireEvent.click(card(label));
     expect(state().currentView).toBe(view);
+  });
+
+  it('counts Standard pages with the host: the estimate until it answers, then its latest answer only', async () => {
+    const words = (n: number) => ({ type: 'doc', content: [{ type: 'action', content: [{ type: 'text', text: 'word '.repeat(n) }] }] });
+    load({ ...defaultProjectData(), metadata: { ...defaultProjectData().metadata, pageLayout: 'standard', paperSize: 'a4' }, scriptContent: words(600) });
+    render(<Dashboard />);
+    expect(cardValue('Pages')).toBe('3');
+    await waitFor(() => expect(layout.pending).toHaveLength(1));
+    expect(JSON.parse(layout.pending[0]!.payload)).toMatchObject({ pageLayout: 'standard', paperSize: 'a4', document: words(600) });
+    await act(async () => layout.pending[0]!.answer(5));
+    expect(cardValue('Pages')).toBe('5');
+
+    // Typing a title asks nothing; a new script asks again, and an answer to the older question is dropped.
+    fireEvent.change(screen.getByPlaceholderText('Project Title'), { target: { value: 'T' } });
+    act(() => state().updateScriptContent(words(10)));
+    act(() => state().updateScriptContent(words(20)));
+    await waitFor(() => expect(layout.pending).toHaveLength(2));
+    expect(cardValue('Pages')).toBe('5');
+    act(() => state().updateScriptContent(words(30)));
+    await waitFor(() => expect(layout.pending).toHaveLength(3));
+    await act(async () => layout.pending[2]!.answer(2));
+    await act(async () => layout.pending[1]!.answer(9));
+    expect(cardValue('Pages')).toBe('2');
+
+    // Back in Classic, the estimate.
+    act(() => state().updateMetadata({ pageLayout: 'classic' }));
+    expect(cardValue('Pages')).toBe('1');
   });
 });

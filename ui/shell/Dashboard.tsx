@@ -5,6 +5,7 @@ import { useProjectStore } from '../state/appStore';
 import type { ProjectState } from '../state/store';
 import type { ProjectMetadata, ProjectViewId } from '../state/types';
 import { estimatePages } from './pageEstimate';
+import { useStandardPageCount } from './useStandardPageCount';
 import './Dashboard.css';
 
 type TextField = 'title' | 'genre' | 'duration' | 'language';
@@ -30,6 +31,7 @@ const selectors = {
   locations: selectCount('locations'),
   props: selectCount('props'),
   script: (s: ProjectState) => s.projectData.scriptContent,
+  metadata: (s: ProjectState) => s.projectData.metadata,
   updateMetadata: (s: ProjectState) => s.updateMetadata,
   setCurrentView: (s: ProjectState) => s.setCurrentView,
 };
@@ -73,7 +75,10 @@ export function Dashboard() {
   const props = useProjectStore(selectors.props);
   const updateMetadata = useProjectStore(selectors.updateMetadata);
   const setCurrentView = useProjectStore(selectors.setCurrentView);
-  const pages = useMemo(() => estimatePages(script), [script]);
+  const metadata = useProjectStore(selectors.metadata);
+  const estimate = useMemo(() => estimatePages(script), [script]);
+  // In the Standard layout the page layout engine counts; its first answer takes a moment.
+  const pages = useStandardPageCount(script, metadata) ?? estimate;
   const go = (view: ProjectViewId) => () => setCurrentView(view);
 
   return (

@@ -1,6 +1,7 @@
 import { X } from 'lucide-react';
 import { useRef } from 'react';
 import { useProjectStore } from '../state/appStore';
+import { defaultPageLayout, pageSettingsOf } from '../state/pageLayout';
 import { themeOf } from './theme';
 import { useModalKeys } from './useModalKeys';
 import './SettingsDialog.css';
@@ -31,11 +32,15 @@ export function SettingsDialog() {
   const settings = useProjectStore((s) => s.globalSettings);
   const setGlobalSettings = useProjectStore((s) => s.setGlobalSettings);
   const setSettingsOpen = useProjectStore((s) => s.setSettingsOpen);
+  const projectOpen = useProjectStore((s) => s.currentView !== 'home');
+  const metadata = useProjectStore((s) => s.projectData.metadata);
+  const updateMetadata = useProjectStore((s) => s.updateMetadata);
   const box = useRef<HTMLDivElement>(null);
   useModalKeys(isOpen, () => setSettingsOpen(false), box);
   if (!isOpen) return null;
 
   const fontSize = settings.fontSize ?? 16;
+  const page = pageSettingsOf(metadata);
   return (
     <div className="settings-overlay">
       <div className="settings-box" role="dialog" aria-label="ReelQuill Settings" ref={box} tabIndex={-1} style={{ outline: 'none' }}>
@@ -83,18 +88,61 @@ export function SettingsDialog() {
                   <span>Enable Browser Spellcheck</span>
                 </div>
               </div>
+              <div className="settings-field">
+                <div className="settings-label">Page layout for new projects</div>
+                <select className="dashboard-input settings-select" aria-label="Page layout for new projects"
+                  value={defaultPageLayout(settings)}
+                  onChange={(e) => setGlobalSettings({ defaultPageLayout: e.target.value === 'standard' ? 'standard' : 'classic' })}>
+                  <option value="classic">Classic</option>
+                  <option value="standard">Standard</option>
+                </select>
+              </div>
             </div>
           </section>
           <section>
             <h3>Project Specific</h3>
-            <div className="settings-field">
-              <div className="settings-label">Budget Currency Symbol</div>
-              <select className="dashboard-input settings-select settings-currency" aria-label="Budget Currency Symbol"
-                value={settings.currency || '₹'} onChange={(e) => setGlobalSettings({ currency: e.target.value })}>
-                {currencyChoices.map(([symbol, label]) => (
-                  <option key={symbol} value={symbol}>{label}</option>
-                ))}
-              </select>
+            <div className="settings-fields">
+              {projectOpen && (
+                <div className="settings-pair">
+                  <div className="settings-field">
+                    <div className="settings-label">Page Layout</div>
+                    <select className="dashboard-input settings-select" aria-label="Page Layout" value={page.pageLayout}
+                      onChange={(e) => updateMetadata({ pageLayout: e.target.value === 'standard' ? 'standard' : 'classic' })}>
+                      <option value="classic">Classic</option>
+                      <option value="standard">Standard</option>
+                    </select>
+                  </div>
+                  {page.pageLayout === 'standard' && (
+                    <div className="settings-field">
+                      <div className="settings-label">Paper Size</div>
+                      <select className="dashboard-input settings-select" aria-label="Paper Size" value={page.paperSize}
+                        onChange={(e) => updateMetadata({ paperSize: e.target.value === 'a4' ? 'a4' : 'letter' })}>
+                        <option value="letter">US Letter</option>
+                        <option value="a4">A4</option>
+                      </select>
+                    </div>
+                  )}
+                </div>
+              )}
+              {projectOpen && page.pageLayout === 'standard' && (
+                <div className="settings-field">
+                  <div className="settings-label">Scene Numbers</div>
+                  <div className="settings-check-row">
+                    <input type="checkbox" aria-label="Scene Numbers" checked={page.sceneNumbers}
+                      onChange={(e) => updateMetadata({ sceneNumbers: e.target.checked })} />
+                    <span>Number the scenes in both margins</span>
+                  </div>
+                </div>
+              )}
+              <div className="settings-field">
+                <div className="settings-label">Budget Currency Symbol</div>
+                <select className="dashboard-input settings-select settings-currency" aria-label="Budget Currency Symbol"
+                  value={settings.currency || '₹'} onChange={(e) => setGlobalSettings({ currency: e.target.value })}>
+                  {currencyChoices.map(([symbol, label]) => (
+                    <option key={symbol} value={symbol}>{label}</option>
+                  ))}
+                </select>
+              </div>
             </div>
           </section>
         </div>

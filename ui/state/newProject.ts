@@ -1,17 +1,21 @@
 import { projectStore } from './appStore';
 import { defaultProjectData } from './defaults';
-import type { ProjectData } from './types';
+import { defaultPageLayout } from './pageLayout';
+import type { GlobalSettings, ProjectData } from './types';
 
-// The record New Project installs: the default project without the four notes lists.
-export function newProjectData(): ProjectData {
+// The record New Project installs: the default project without the four notes lists, in the page
+// layout the settings choose for new projects. A Classic project carries no layout field, so its file
+// is the same as before the choice existed.
+export function newProjectData(settings: GlobalSettings = {}): ProjectData {
   const { cameraNotes, editingNotes, colorGradingNotes, soundDesignNotes, ...record } = defaultProjectData();
   void [cameraNotes, editingNotes, colorGradingNotes, soundDesignNotes];
+  if (defaultPageLayout(settings) === 'standard') record.metadata = { ...record.metadata, pageLayout: 'standard' };
   return record;
 }
 
 export function createNewProject(): void {
   const state = projectStore.getState();
   state.setProjectPath(null);
-  state.setProjectData(newProjectData());
+  state.setProjectData(newProjectData(state.globalSettings));
   state.setCurrentView('dashboard');
 }

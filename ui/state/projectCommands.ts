@@ -1,7 +1,6 @@
 // The project file commands as the toolbar, the keyboard and the home screen reach them: the
 // application's store, local storage and host.
 import { exportTxt } from '../export/exporters';
-import { projectTitle } from '../export/exportPayload';
 import * as host from '../host/client';
 import { projectStore } from './appStore';
 import { createNewProject } from './newProject';
@@ -25,6 +24,6 @@ export const projectCommands = {
   },
   exportTxt(): Promise<void> {
     const { projectData } = projectStore.getState();
-    return exportTxt(projectTitle(projectData), projectData.scriptContent);
+    return exportTxt(projectData, projectData.scriptContent);
   },
 };

@@ -24,6 +24,10 @@ export interface ProjectMetadata {
   poster: null;
   author?: string;
   contact?: string;
+  // Absent in files from before the choice: they print and count in the Classic layout.
+  pageLayout?: 'classic' | 'standard';
+  paperSize?: 'letter' | 'a4';
+  sceneNumbers?: boolean;
   // Fields a newer or older file carried are kept and written back.
   [field: string]: unknown;
 }
@@ -65,5 +69,7 @@ export interface GlobalSettings {
   currency?: string;
   // The script view's zoom, 1 for 100 %.
   scriptZoom?: number;
+  // The page layout new projects start in; Classic when absent.
+  defaultPageLayout?: 'classic' | 'standard';
   [field: string]: unknown;
 }
