@@ -27,6 +27,7 @@ public:
     virtual result<unit> add_page(double width, double height) = 0;
     virtual result<unit> draw(const text_op& text) = 0;
     virtual result<unit> draw(const image_op& image) = 0;
+    virtual result<unit> draw(const rule_op& rule) = 0;
     virtual result<unit> finish(byte_sink& sink) = 0;
 };
 

@@ -55,7 +55,15 @@ struct image_op {
     double height;
 };
 
-using draw_op = std::variant<text_op, image_op>;
+// A horizontal rule under text (an underline): from x to x + width at y, `thickness` points, black.
+struct rule_op {
+    double x;
+    double y;
+    double width;
+    double thickness;
+};
+
+using draw_op = std::variant<text_op, image_op, rule_op>;
 
 struct layout_page {
     std::vector<draw_op> ops;

@@ -60,6 +60,8 @@ bool is_break(char32_t c) {
 bundled_font fallback_font(pdf_font font) {
     switch (font) {
         case pdf_font::courier_bold:
+        case pdf_font::courier_prime_bold:
+        case pdf_font::courier_prime_bold_italic:
             return bundled_font::mono_bold;
         case pdf_font::helvetica:
             return bundled_font::sans;
@@ -70,9 +72,14 @@ bundled_font fallback_font(pdf_font font) {
     }
 }
 
+bool is_courier_prime(pdf_font font) {
+    return font == pdf_font::courier_prime || font == pdf_font::courier_prime_bold ||
+           font == pdf_font::courier_prime_italic || font == pdf_font::courier_prime_bold_italic;
+}
+
 bool is_courier(pdf_font font) {
     return font == pdf_font::courier || font == pdf_font::courier_bold || font == pdf_font::courier_oblique ||
-           font == pdf_font::courier_prime;
+           is_courier_prime(font);
 }
 
 std::u32string decode_utf8(std::string_view text) {

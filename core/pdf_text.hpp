@@ -11,7 +11,20 @@
 namespace rq::core {
 
 // Courier Prime is embedded (the Standard layout's face); the others are the PDF's standard fonts.
-enum class pdf_font { courier, courier_bold, courier_oblique, helvetica, helvetica_bold, courier_prime };
+enum class pdf_font {
+    courier,
+    courier_bold,
+    courier_oblique,
+    helvetica,
+    helvetica_bold,
+    courier_prime,
+    courier_prime_bold,
+    courier_prime_italic,
+    courier_prime_bold_italic,
+};
+
+// Courier Prime in one of its styles, or nothing for the standard fonts.
+bool is_courier_prime(pdf_font font);
 
 // The bundled font that draws what `font` cannot: a monospace face for Courier, a sans face for Helvetica.
 bundled_font fallback_font(pdf_font font);

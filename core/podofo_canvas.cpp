@@ -166,6 +166,17 @@ public:
         });
     }
 
+    result<unit> draw(const rule_op& op) override {
+        return guarded("cannot draw a rule", [&]() -> result<unit> {
+            if (!m_painter_on_page) return fail("no page to draw on");
+            m_painter.SetStrokingColor(0, 0, 0);
+            m_painter.SetStrokeWidth(op.thickness);
+            const double y = m_page_height_pt - op.y * 72;
+            m_painter.DrawLine(op.x * 72, y, (op.x + op.width) * 72, y);
+            return unit{};
+        });
+    }
+
     result<unit> finish(byte_sink& sink) override {
         return guarded("cannot write the PDF", [&]() -> result<unit> {
             if (m_painter_on_page) m_painter.FinishPage();
@@ -233,17 +244,23 @@ private:
     // The font that draws `c`: the standard font where WinAnsi has it, else the bundled fallback; for
     // Courier Prime its Latin part, its Latin Extended part, then the fallback.
     PdfFont* face_for(pdf_font font, char32_t c) {
-        if (font != pdf_font::courier_prime) return winansi_code(c) != 0 ? standard_font(font) : fallback(font);
+        if (!is_courier_prime(font)) return winansi_code(c) != 0 ? standard_font(font) : fallback(font);
+        const auto style = static_cast<courier_prime_style>(static_cast<int>(font) - static_cast<int>(pdf_font::courier_prime));
         for (auto part : {courier_prime_part::latin, courier_prime_part::latin_ext})
-            if (FT_Get_Char_Index(prime_coverage(part), c) != 0) return courier_prime(part);
+            if (FT_Get_Char_Index(prime_coverage(part, style), c) != 0) return courier_prime(part, style);
         return fallback(font);
     }
 
+    // Courier Prime's faces: its two parts in each of its four styles.
+    static size_t prime_index(courier_prime_part part, courier_prime_style style) {
+        return static_cast<size_t>(style) * 2 + static_cast<size_t>(part);
+    }
+
     // A face of its own, only to look up which characters a part has: the PDF font is made when used.
-    FT_Face prime_coverage(courier_prime_part part) {
-        const auto index = static_cast<size_t>(part);
+    FT_Face prime_coverage(courier_prime_part part, courier_prime_style style) {
+        const size_t index = prime_index(part, style);
         if (!m_prime_coverage[index]) {
-            const std::string& data = prime_data(part);
+            const std::string& data = prime_data(part, style);
             if (FT_New_Memory_Face(m_font_library, reinterpret_cast<const FT_Byte*>(data.data()),
                                    static_cast<FT_Long>(data.size()), 0, &m_prime_coverage[index]) != 0)
                 PODOFO_RAISE_ERROR_INFO(ePdfError_InvalidFontFile, "cannot load Courier Prime");
@@ -251,21 +268,22 @@ private:
         return m_prime_coverage[index];
     }
 
-    const std::string& prime_data(courier_prime_part part) {
-        std::string& data = m_prime_data[static_cast<size_t>(part)];
+    const std::string& prime_data(courier_prime_part part, courier_prime_style style) {
+        std::string& data = m_prime_data[prime_index(part, style)];
         if (data.empty()) {
-            auto unpacked = sfnt_from_woff(courier_prime_woff(part));
+            auto unpacked = sfnt_from_woff(courier_prime_woff(part, style));
             if (!unpacked) PODOFO_RAISE_ERROR_INFO(ePdfError_InvalidFontFile, unpacked.error().c_str());
             data = std::move(unpacked).value();
         }
         return data;
     }
 
-    PdfFont* courier_prime(courier_prime_part part) {
-        auto& slot = m_prime[static_cast<size_t>(part)];
+    PdfFont* courier_prime(courier_prime_part part, courier_prime_style style) {
+        const size_t index = prime_index(part, style);
+        auto& slot = m_prime[index];
         if (!slot) {
-            const std::string& data = prime_data(part);
-            slot = embedded_font(data, std::string("RQAAB") + static_cast<char>('A' + static_cast<int>(part)) + "+");
+            const std::string& data = prime_data(part, style);
+            slot = embedded_font(data, std::string("RQAAB") + static_cast<char>('A' + static_cast<int>(index)) + "+");
         }
         return slot.get();
     }
@@ -322,9 +340,9 @@ private:
     rgb m_colour{-1, -1, -1};
     std::array<PdfFont*, 5> m_standard{};  // owned by the document
     std::array<std::unique_ptr<PdfFont>, 4> m_fallbacks;
-    std::array<std::unique_ptr<PdfFont>, 2> m_prime;  // Courier Prime's parts, as drawn
-    std::array<std::string, 2> m_prime_data;          // their TrueType files, kept while fonts use them
-    std::array<FT_Face, 2> m_prime_coverage{};
+    std::array<std::unique_ptr<PdfFont>, 8> m_prime;  // Courier Prime's faces (prime_index), as drawn
+    std::array<std::string, 8> m_prime_data;          // their TrueType files, kept while fonts use them
+    std::array<FT_Face, 8> m_prime_coverage{};
     std::vector<std::unique_ptr<PdfImage>> m_images;
 };
 

@@ -63,6 +63,45 @@ std::string_view inline_text(const element& node) {
     return string_field(node, "text");
 }
 
+size_t code_points(std::string_view utf8) {
+    return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// The bold, italic and underline marks of a text run.
+unsigned text_marks(const element& node) {
+    simdjson::dom::array marks;
+    if (node["marks"].get_array().get(marks) != simdjson::SUCCESS) return 0;
+    unsigned found = 0;
+    for (element mark : marks) {
+        std::string_view type = mark.is_object() ? string_field(mark, "type") : std::string_view{};
+        if (type == "bold") found |= text_style::bold;
+        if (type == "italic") found |= text_style::italic;
+        if (type == "underline") found |= text_style::underline;
+    }
+    return found;
+}
+
+// The text of a block's inline nodes as it is gathered, with the styles of its runs.
+struct styled_run {
+    std::string text;
+    std::vector<text_style> styles;
+    size_t length = 0;  // code points of `text`
+
+    void add(const element& inline_node) {
+        const std::string_view piece = inline_text(inline_node);
+        const size_t begin = length;
+        text += piece;
+        length += code_points(piece);
+        const unsigned marks = string_field(inline_node, "type") == "text" ? text_marks(inline_node) : 0;
+        if (marks == 0 || begin == length) return;
+        if (!styles.empty() && styles.back().end == begin && styles.back().marks == marks)
+            styles.back().end = length;
+        else
+            styles.push_back({begin, length, marks});
+    }
+    bool empty() const { return text.empty(); }
+};
+
 // Every text below `node`, each block on a line of its own; read with a stack of its own, not by recursion.
 std::string all_text(const element& node) {
     std::string text;
@@ -92,9 +131,10 @@ struct place {
 };
 
 // A block at `at`: the first one there takes the waiting marker, and the blocks after it line up with its text.
-void add_block(std::vector<script_block>& out, std::string_view type, std::string text, place& at) {
+void add_block(std::vector<script_block>& out, std::string_view type, std::string text, place& at,
+               std::vector<text_style> styles = {}) {
     const int hang = static_cast<int>(at.marker.size());
-    out.push_back({std::string(type), std::move(text), std::exchange(at.marker, {}), at.indent});
+    out.push_back({std::string(type), std::move(text), std::exchange(at.marker, {}), at.indent, std::move(styles)});
     at.indent = std::min(at.indent + hang, max_indent);
 }
 
@@ -144,11 +184,11 @@ public:
         }
         bool holds_blocks = false;
         for (element child : content) holds_blocks = holds_blocks || (child.is_object() && !is_inline(child));
-        std::string run;
+        styled_run run;
         for (element child : content) {
             if (!child.is_object()) continue;
             if (is_inline(child)) {
-                run += inline_text(child);
+                run.add(child);
                 continue;
             }
             if (!run.empty()) emit(type, std::exchange(run, {}), at);
@@ -168,10 +208,13 @@ private:
             place inside = item_place(at, ordered ? std::to_string(number++) + ". " : "- ");
             block(item, inside, depth + 1);
         }
-        if (!any) emit(string_field(node, "type"), {}, at);
+        if (!any) emit(string_field(node, "type"), std::string(), at);
     }
 
     void emit(std::string_view type, std::string text, place& at) { add_block(m_out, type, std::move(text), at); }
+    void emit(std::string_view type, styled_run run, place& at) {
+        add_block(m_out, type, std::move(run.text), at, std::move(run.styles));
+    }
 
     std::vector<script_block>& m_out;
 };

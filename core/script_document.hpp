@@ -15,6 +15,16 @@ class element;
 
 namespace rq::core {
 
+// Bold, italic and underline over a stretch of a block's text, in characters (code points) of `text`.
+struct text_style {
+    enum : unsigned { bold = 1, italic = 2, underline = 4 };
+    size_t begin = 0;
+    size_t end = 0;
+    unsigned marks = 0;
+
+    bool operator==(const text_style&) const = default;
+};
+
 struct script_block {
     std::string type;  // "sceneHeading", "action", ... or any other name; "" when the node has none
     std::string text;  // the element text: text runs, "\n" for a hard break, a mention's label
@@ -22,6 +32,7 @@ struct script_block {
     // line are set in by its width, under the text.
     std::string marker = {};
     int indent = 0;  // columns (one Courier character, one space) before the block, for nested lists
+    std::vector<text_style> styles = {};  // in order, not overlapping; only runs with a mark (stored form only)
 
     bool operator==(const script_block&) const = default;
 };

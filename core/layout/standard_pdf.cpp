@@ -44,6 +44,50 @@ void title_page(layout_page& page, const export_request& request) {
     for (const auto& line : contact) add_text(page, 1.5, row++, line);
 }
 
+pdf_font styled_face(unsigned marks) {
+    const bool bold = marks & text_style::bold, italic = marks & text_style::italic;
+    if (bold && italic) return pdf_font::courier_prime_bold_italic;
+    if (bold) return pdf_font::courier_prime_bold;
+    if (italic) return pdf_font::courier_prime_italic;
+    return pdf_font::courier_prime;
+}
+
+// The marks on each character of a line that prints `block` from its character `offset`; a list
+// marker at the start of the block's first line carries none.
+std::vector<unsigned> line_marks(const script_block& block, const page_line& line, size_t length) {
+    std::vector<unsigned> marks(length, 0);
+    if (block.styles.empty()) return marks;
+    const size_t lead = line.offset == 0 ? page_text(block.marker).size() : 0;
+    for (const text_style& style : block.styles)
+        for (size_t at = std::max(style.begin, line.offset); at < style.end; ++at) {
+            const size_t i = at - line.offset + lead;
+            if (i >= length) break;
+            marks[i] = style.marks;
+        }
+    return marks;
+}
+
+// One script line, in runs of one face each, with a rule under the underlined runs.
+void add_script_line(layout_page& page, const page_line& line, const script_document& script) {
+    const bool from_text = line.block >= 0 && static_cast<size_t>(line.block) < script.blocks.size() &&
+                           !line.continued && line.kind != line_kind::more && line.kind != line_kind::scene_number;
+    const std::u32string text = decode_utf8(line.text);
+    const std::vector<unsigned> marks =
+        from_text ? line_marks(script.blocks[size_t(line.block)], line, text.size()) : std::vector<unsigned>(text.size());
+    const double y = baseline(line.row);
+    for (size_t start = 0; start < text.size();) {
+        size_t end = start + 1;
+        while (end < text.size() && marks[end] == marks[start]) ++end;
+        const double x = line.x + start * column_width;
+        const std::u32string_view run(text.data() + start, end - start);
+        page.ops.emplace_back(text_op{styled_face(marks[start]), font_size, x, y, encode_utf8(run), {}});
+        // Courier Prime's underline sits about an eighth of the type size below the baseline.
+        if (marks[start] & text_style::underline)
+            page.ops.emplace_back(rule_op{x, y + 1.5 / 72, run.size() * column_width, 0.6});
+        start = end;
+    }
+}
+
 }  // namespace
 
 pdf_layout lay_out_standard_pdf(const export_request& request, const image_lookup& image_for) {
@@ -54,9 +98,7 @@ pdf_layout lay_out_standard_pdf(const export_request& request, const image_looku
     if (request.options.script) {
         for (const auto& page : lay_out_standard(request.script, request.pages.standard).pages) {
             layout_page& drawn = out.pages.emplace_back(blank);
-            for (const auto& line : page.lines)
-                drawn.ops.emplace_back(
-                    text_op{pdf_font::courier_prime, font_size, line.x, baseline(line.row), line.text, {}});
+            for (const auto& line : page.lines) add_script_line(drawn, line, request.script);
         }
     }
     // The lists' pages keep their own layout (it ends 10.69 in down, inside Letter's 11 in too).

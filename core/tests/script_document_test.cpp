@@ -59,6 +59,33 @@ TEST(ScriptDocument, ElementTextTakesRunsBreaksAndMentions) {
     EXPECT_EQ(blocks_of(document), expected);
 }
 
+// Bold, italic and underline runs are kept beside the text, in characters: adjacent runs with the same
+// marks join, other marks and unmarked runs leave nothing, and a multi-byte character counts once.
+TEST(ScriptDocument, MarkedRunsBecomeStylesInCharacters) {
+    using rq::core::text_style;
+    const auto document = from_json(R"({"type":"doc","content":[
+        {"type":"action","content":[
+            {"type":"text","text":"Café "},
+            {"type":"text","marks":[{"type":"bold"}],"text":"très"},
+            {"type":"text","marks":[{"type":"bold"},{"type":"link","attrs":{}}],"text":" fort"},
+            {"type":"text","marks":[{"type":"strike"}],"text":" x"},
+            {"type":"hardBreak"},
+            {"type":"text","marks":[{"type":"italic"},{"type":"underline"}],"text":"so"},
+            {"type":"mention","attrs":{"id":"m","label":"Maya"}},
+            {"type":"text","marks":["bold", {"type":3}],"text":"!"}]},
+        {"type":"orderedList","content":[{"type":"listItem","content":[
+            {"type":"paragraph","content":[{"type":"text","text":"a "},{"type":"text","marks":[{"type":"italic"}],"text":"b"}]}]}]}
+    ]})");
+    ASSERT_EQ(document.blocks.size(), 2u);
+    EXPECT_EQ(document.blocks[0].text, "Café très fort x\nsoMaya!");
+    EXPECT_EQ(document.blocks[0].styles, (std::vector<text_style>{
+                                             {5, 14, text_style::bold},
+                                             {17, 19, text_style::italic | text_style::underline},
+                                         }));
+    // In a list item the styles count in the item's text, not its marker.
+    EXPECT_EQ(document.blocks[1].styles, (std::vector<text_style>{{2, 3, text_style::italic}}));
+}
+
 std::string paragraph(const std::string& text) {
     return R"({"type":"paragraph","content":[{"type":"text","text":")" + text + R"("}]})";
 }

@@ -142,4 +142,55 @@ TEST(StandardPdf, CharactersBeyondCourierPrimeFallBackInColumn) {
     EXPECT_EQ(names, (std::vector<std::string>{"CourierPrime-Regular", "CourierPrime-Regular", "DejaVuSansMono"}));
 }
 
+// Marked text prints in Courier Prime's bold and italic faces, and underlined runs get a rule under
+// exactly their columns.
+TEST(StandardPdf, MarksPrintInTheirFacesWithUnderlines) {
+    export_request request;
+    request.pages.layout = page_layout::standard;
+    script_block block{"action", "plain bold italic both under end"};
+    block.styles = {{6, 10, text_style::bold},
+                    {11, 17, text_style::italic},
+                    {18, 22, text_style::bold | text_style::italic},
+                    {23, 28, text_style::underline}};
+    request.script.blocks.push_back(block);
+
+    const auto layout = lay_out_standard_pdf(request, [](std::string_view) { return -1; });
+    ASSERT_EQ(layout.pages.size(), 1u);
+    std::vector<std::pair<pdf_font, std::string>> runs;
+    std::vector<rule_op> rules;
+    for (const auto& op : layout.pages[0].ops) {
+        if (const auto* t = std::get_if<text_op>(&op)) runs.emplace_back(t->font, t->text);
+        if (const auto* r = std::get_if<rule_op>(&op)) rules.push_back(*r);
+    }
+    EXPECT_EQ(runs, (std::vector<std::pair<pdf_font, std::string>>{
+                        {pdf_font::courier_prime, "plain "},
+                        {pdf_font::courier_prime_bold, "bold"},
+                        {pdf_font::courier_prime, " "},
+                        {pdf_font::courier_prime_italic, "italic"},
+                        {pdf_font::courier_prime, " "},
+                        {pdf_font::courier_prime_bold_italic, "both"},
+                        {pdf_font::courier_prime, " "},
+                        {pdf_font::courier_prime, "under"},
+                        {pdf_font::courier_prime, " end"},
+                    }));
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_NEAR(rules[0].x, 1.5 + 2.3, 1e-9);
+    EXPECT_NEAR(rules[0].width, 0.5, 1e-9);
+
+    temp_folder dir;
+    const std::string pdf = write_pdf(dir, std::move(request));
+    std::vector<std::string> names;
+    for (const auto& font : poppler::fonts(pdf)) {
+        EXPECT_TRUE(font.embedded && font.subset) << font.name;
+        names.push_back(font.name.substr(font.name.find('+') + 1));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"CourierPrime-Bold", "CourierPrime-BoldItalic", "CourierPrime-Italic",
+                                               "CourierPrime-Regular"}));
+    // The runs still read as one line of words in their columns.
+    const auto words = poppler::words(pdf);
+    if (const auto* w = find(words, 1, "under")) EXPECT_NEAR(w->x_min / 72, 3.8, 0.01);
+    if (const auto* w = find(words, 1, "end")) EXPECT_NEAR(w->x_min / 72, 4.4, 0.01);
+}
+
 }  // namespace
