@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "export_commands.hpp"
+#include "layout_commands.hpp"
 #include "file_service.hpp"
 #include "json.hpp"
 #include "project_commands.hpp"
@@ -220,6 +221,7 @@ void register_app_commands(ipc_router& router, platform& os, std::vector<std::st
     add_window_commands(router, os);
     register_project_commands(router, os);
     register_export_commands(router, os);
+    register_layout_commands(router, os);
 }
 
 }  // namespace rq

@@ -16,6 +16,8 @@ import { scriptExtensions, scriptSchema } from './extensions';
 import { formatAt } from './formatAt';
 import { relayoutPages } from './pagination/paginationPlugin';
 import { applyElementType } from './screenplayShortcuts/applyElementType';
+import { paperGeometry, type PaperSize } from './standardPages/standardGeometry';
+import { relayoutStandardPages, type StandardPageSettings } from './standardPages/standardPagesPlugin';
 import './ScriptEditor.css';
 import './pagination/pagination.css';
 
@@ -24,18 +26,24 @@ export interface ScriptEditorProps {
   initialContent: unknown;
   onUpdate(document: ScriptDocument): void;
   onFormatChange(type: string): void;
+  // The project's Standard layout (its paper and scene numbers), or nothing for the Classic pages; read once, at the start.
+  standard?: StandardPageSettings;
 }
 
 const selectFontSize = (state: ProjectState) => editorFontSize(state.globalSettings);
 const selectSpellcheck = (state: ProjectState) => spellcheckOn(state.globalSettings);
 
-export function ScriptEditor({ initialContent, onUpdate, onFormatChange }: ScriptEditorProps) {
+export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standard }: ScriptEditorProps) {
   const fontSize = useProjectStore(selectFontSize);
   const spellcheck = useProjectStore(selectSpellcheck);
   const [menu, setMenu] = useState<MenuState>(hiddenMenu);
+  // The Standard pages read the paper and scene numbers at each layout, so a change needs no new editor.
+  const standardSettings = useRef(standard);
+  standardSettings.current = standard;
   const [loaded] = useState(() => {
     const { doc, failed } = tryLoadScript(scriptSchema, initialContent);
-    return { value: initialContent, extensions: scriptExtensions(), content: toStoredJson(doc), failed };
+    const pages = standard && { settings: () => standardSettings.current ?? standard };
+    return { value: initialContent, extensions: scriptExtensions(pages), content: toStoredJson(doc), failed };
   });
   const lastReported = useRef<ScriptDocument | null>(null);
   const lastFormat = useRef<string | null>(null);
@@ -88,6 +96,16 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange }: Scrip
     relayoutPages(editor.view);
   }, [editor, fontSize]);
 
+  const paper: PaperSize | undefined = standard?.paper;
+  const sceneNumbers = standard?.sceneNumbers;
+  const laidOutStandard = useRef({ paper, sceneNumbers });
+  useEffect(() => {
+    const last = laidOutStandard.current;
+    if (!editor || editor.isDestroyed || (last.paper === paper && last.sceneNumbers === sceneNumbers)) return;
+    laidOutStandard.current = { paper, sceneNumbers };
+    relayoutStandardPages(editor.view);
+  }, [editor, paper, sceneNumbers]);
+
   useEffect(() => {
     if (!editor) return;
     const changeFormat = (event: Event) => applyElementType(editor, (event as CustomEvent<unknown>).detail);
@@ -110,8 +128,9 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange }: Scrip
   };
 
   const style = { '--script-font-size': `${fontSize}px` } as CSSProperties;
+  if (paper) style.width = paperGeometry(paper).width;
   return (
-    <div className="script-editor" style={style} onContextMenu={openMenu}>
+    <div className={paper ? 'script-editor standard' : 'script-editor'} style={style} onContextMenu={openMenu}>
       <EditorContent editor={editor} />
       {/* In the body: the view may scale the editor, and a fixed menu inside a transform would scale and move with it. */}
       {menu.visible && editor && createPortal(

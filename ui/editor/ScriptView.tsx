@@ -1,11 +1,13 @@
 // The "script" view: the title page sheet above the screenplay editor, drawn at the view's zoom.
-import { createContext, useContext, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
+import { createContext, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { useProjectStore } from '../state/appStore';
 import type { ProjectState } from '../state/store';
 import type { ScriptDocument } from './document/storedJson';
 import { scriptZoom } from './editorSettings';
 import { pageSettings } from './pagination/pageSettings';
 import { ScriptEditor } from './ScriptEditor';
+import { paperGeometry } from './standardPages/standardGeometry';
+import type { StandardPageSettings } from './standardPages/standardPagesPlugin';
 import { effectiveScale, zoomCommand, zoomIn, zoomOut } from './scriptZoom';
 import { TitlePage } from './titlePage/TitlePage';
 import './ScriptView.css';
@@ -31,17 +33,33 @@ function observeSize(element: Element, changed: () => void): () => void {
 
 const selectScriptContent = (state: ProjectState) => state.projectData.scriptContent;
 const selectZoom = (state: ProjectState) => scriptZoom(state.globalSettings);
+// The project's page layout, read field by field from its metadata; anything unknown is Classic on Letter.
+const metadataField = (state: ProjectState, name: string): unknown => {
+  const metadata: unknown = state.projectData.metadata;
+  return metadata && typeof metadata === 'object' ? (metadata as Record<string, unknown>)[name] : undefined;
+};
+const selectStandard = (state: ProjectState) => metadataField(state, 'pageLayout') === 'standard';
+const selectPaper = (state: ProjectState) => (metadataField(state, 'paperSize') === 'a4' ? 'a4' : 'letter');
+const selectSceneNumbers = (state: ProjectState) => metadataField(state, 'sceneNumbers') === true;
 
 export function ScriptView() {
   const scriptContent = useProjectStore(selectScriptContent);
   const zoom = useProjectStore(selectZoom);
+  const isStandard = useProjectStore(selectStandard);
+  const paper = useProjectStore(selectPaper);
+  const sceneNumbers = useProjectStore(selectSceneNumbers);
+  const standard: StandardPageSettings | undefined = useMemo(
+    () => (isStandard ? { paper, sceneNumbers } : undefined),
+    [isStandard, paper, sceneNumbers],
+  );
+  const pageWidth = standard ? paperGeometry(standard.paper).width : pageSettings.pageWidth;
   const setGlobalSettings = useProjectStore((s) => s.setGlobalSettings);
   const { onUpdate, onFormatChange } = useContext(ScriptViewHandlersContext);
   const view = useRef<HTMLDivElement>(null);
   const frame = useRef<HTMLDivElement>(null);
   const sheets = useRef<HTMLDivElement>(null);
   const [width, setWidth] = useState(0);
-  const scale = effectiveScale(zoom, width);
+  const scale = effectiveScale(zoom, width, pageWidth);
 
   useLayoutEffect(() => {
     const element = view.current!;
@@ -80,14 +98,25 @@ export function ScriptView() {
     return () => window.removeEventListener('keydown', onKey);
   }, [zoom, scale, setGlobalSettings]);
 
-  const frameStyle: CSSProperties = { width: pageSettings.pageWidth * scale };
-  const sheetsStyle: CSSProperties = { width: pageSettings.pageWidth, transform: scale === 1 ? undefined : `scale(${scale})` };
+  const frameStyle: CSSProperties = { width: pageWidth * scale };
+  const sheetsStyle = { width: pageWidth, transform: scale === 1 ? undefined : `scale(${scale})` } as CSSProperties & Record<string, unknown>;
+  if (standard) {
+    const { width: paperWidth, height: paperHeight } = paperGeometry(standard.paper);
+    Object.assign(sheetsStyle, { '--paper-width': `${paperWidth}px`, '--paper-height': `${paperHeight}px` });
+  }
   return (
     <div className="script-view" ref={view}>
       <div className="script-view-frame" ref={frame} style={frameStyle}>
-        <div className="script-view-sheets" ref={sheets} style={sheetsStyle} data-scale={scale}>
+        <div className={standard ? 'script-view-sheets standard' : 'script-view-sheets'} ref={sheets} style={sheetsStyle} data-scale={scale}>
           <TitlePage />
-          <ScriptEditor initialContent={scriptContent} onUpdate={onUpdate} onFormatChange={onFormatChange} />
+          {/* A new layout is a new editor: the two draw their pages by different plugins. */}
+          <ScriptEditor
+            key={standard ? 'standard' : 'classic'}
+            initialContent={scriptContent}
+            onUpdate={onUpdate}
+            onFormatChange={onFormatChange}
+            standard={standard}
+          />
         </div>
       </div>
       <div className="script-view-zoom" title="Zoom: Ctrl+plus, Ctrl+minus, Ctrl+0 for 100 %">

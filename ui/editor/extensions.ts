@@ -19,12 +19,15 @@ import { UndoRedo } from '@tiptap/extensions';
 import { LinkClick } from './linkClick/linkClick';
 import { Pagination } from './pagination/pagination';
 import { ScriptMention } from './mention/mention';
+import { StandardPages } from './standardPages/standardPages';
+import type { StandardPagesOptions } from './standardPages/standardPagesPlugin';
 import { ScriptPlaceholder } from './placeholder/placeholder';
 import { screenplayElementNodes } from './screenplayElements/elementNodes';
 import { ScreenplayShortcuts } from './screenplayShortcuts/screenplayShortcuts';
 import { TrailingParagraph } from './trailingParagraph/trailingParagraph';
 
-export function scriptExtensions(): Extensions {
+// With `standard`, the pages are the Standard layout's, laid out by the host; without it, the measured Classic pages.
+export function scriptExtensions(standard?: Partial<StandardPagesOptions>): Extensions {
   return [
     Document,
     // Paragraph's high priority puts it first in the block group, which makes it the default block.
@@ -54,7 +57,7 @@ export function scriptExtensions(): Extensions {
     ScriptPlaceholder,
     ScreenplayShortcuts,
     LinkClick,
-    Pagination,
+    standard ? StandardPages.configure(standard) : Pagination,
   ];
 }
 

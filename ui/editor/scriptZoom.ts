@@ -9,9 +9,9 @@ export const maxZoom = zoomSteps[zoomSteps.length - 1]!;
 export const sideRoom = 16;
 
 // The scale drawn: the user's zoom, or less where the page at that zoom would not fit the width beside its room.
-export function effectiveScale(zoom: number, availableWidth: number): number {
+export function effectiveScale(zoom: number, availableWidth: number, pageWidth: number = pageSettings.pageWidth): number {
   if (availableWidth <= 0) return zoom;
-  const fit = (availableWidth - 2 * sideRoom) / pageSettings.pageWidth;
+  const fit = (availableWidth - 2 * sideRoom) / pageWidth;
   return Math.max(Math.min(zoom, fit), 0.1);
 }
 

@@ -1,0 +1,242 @@
+// The Standard page view: the host lays the script out (the same engine as the PDF) and the answer is drawn as
+// decorations. Requests go out a moment after the last edit, one at a time; the newest answer wins, and
+// decorations drawn for an older document are mapped through the edits made since.
+import type { Node as PMNode } from '@tiptap/pm/model';
+import { Plugin, PluginKey, type EditorState, type Transaction } from '@tiptap/pm/state';
+import { Mapping } from '@tiptap/pm/transform';
+import { DecorationSet, type EditorView } from '@tiptap/pm/view';
+import { toStoredJson } from '../document/storedJson';
+import { layoutOnlyMeta } from '../pagination/paginationPlugin';
+import { paperGeometry, pxPerInch, textTopPx, type PaperSize } from './standardGeometry';
+import { flattenBlocks } from './flatBlocks';
+import { buildViewDecorations, changedPages, pagesRegion, type StandardViewAnswer } from './viewDecorations';
+
+// What the decorations drawn last were built from.
+interface Drawn {
+  answer: StandardViewAnswer;
+  blocks: number;
+  paper: PaperSize;
+  sceneNumbers: boolean;
+}
+
+export interface StandardPageSettings {
+  paper: PaperSize;
+  sceneNumbers: boolean;
+}
+
+export interface StandardPagesOptions {
+  settings(): StandardPageSettings;
+  // Sends the export payload's form ({document, paperSize, sceneNumbers}) to the layout engine.
+  layout(payload: string): Promise<StandardViewAnswer>;
+  // After the last edit, before the document is sent.
+  delay?: number;
+  // Told of every answer drawn: the milliseconds from the request to the drawn decorations.
+  onDrawn?(report: { pages: number; ms: number }): void;
+}
+
+export interface StandardPagesState {
+  decorations: DecorationSet;
+  pageCount: number;
+  paper: PaperSize;
+  // Counts the requests for a new layout that no edit caused.
+  generation: number;
+  // Counts the answers drawn.
+  drawn: number;
+  // Where the time of the last layout went, in milliseconds: serialising, the host, building the decorations.
+  timing: string;
+}
+
+type Meta = { decorations: DecorationSet; pageCount: number; paper: PaperSize; timing: string } | { relayout: true };
+
+export const standardPagesKey = new PluginKey<StandardPagesState>('standardPages');
+
+// Asks for a new layout now (a new paper or scene numbers).
+export function relayoutStandardPages(view: EditorView): void {
+  if (!standardPagesKey.getState(view.state) || view.isDestroyed) return;
+  view.dispatch(view.state.tr.setMeta(standardPagesKey, { relayout: true }).setMeta('addToHistory', false).setMeta(layoutOnlyMeta, true));
+}
+
+class Sheets {
+  readonly layer = document.createElement('div');
+
+  constructor() {
+    this.layer.className = 'standard-sheets';
+    this.layer.setAttribute('aria-hidden', 'true');
+  }
+
+  draw(count: number, paper: PaperSize): void {
+    const { width, height, stride } = paperGeometry(paper);
+    if (this.layer.dataset.paper !== paper) {
+      this.layer.replaceChildren();
+      this.layer.dataset.paper = paper;
+    }
+    while (this.layer.childElementCount > count) this.layer.lastElementChild!.remove();
+    while (this.layer.childElementCount < count) {
+      const index = this.layer.childElementCount;
+      const sheet = document.createElement('div');
+      sheet.className = 'standard-sheet';
+      Object.assign(sheet.style, { top: `${index * stride}px`, width: `${width}px`, height: `${height}px` });
+      // The first page carries no number; the others "N." with its right edge at 7.5 in.
+      if (index > 0) {
+        const number = document.createElement('span');
+        number.className = 'standard-page-number';
+        Object.assign(number.style, { right: `${width - 7.5 * pxPerInch}px` });
+        number.textContent = `${index + 1}.`;
+        sheet.append(number);
+      }
+      this.layer.append(sheet);
+    }
+  }
+}
+
+class StandardPagesView {
+  private timer: ReturnType<typeof setTimeout> | null = null;
+  private inFlight = false;
+  private again = false;
+  private readonly sheets = new Sheets();
+  private drawn: Drawn | null = null;
+  private lastDispatch = 0;
+
+  constructor(
+    private readonly view: EditorView,
+    private readonly options: StandardPagesOptions,
+    private readonly trackers: Set<Mapping>,
+  ) {
+    view.dom.parentNode?.insertBefore(this.sheets.layer, view.dom);
+    this.drawSheets();
+    this.send();
+  }
+
+  update(view: EditorView, previous: EditorState): void {
+    this.drawSheets();
+    const state = standardPagesKey.getState(view.state)!;
+    const before = standardPagesKey.getState(previous)!;
+    if (view.state.doc !== previous.doc || state.generation !== before.generation) this.schedule();
+  }
+
+  destroy(): void {
+    if (this.timer) clearTimeout(this.timer);
+    this.timer = null;
+    this.sheets.layer.remove();
+  }
+
+  schedule(): void {
+    if (this.timer) clearTimeout(this.timer);
+    this.timer = setTimeout(() => {
+      this.timer = null;
+      this.send();
+    }, this.options.delay ?? 40);
+  }
+
+  private drawSheets(): void {
+    const state = standardPagesKey.getState(this.view.state)!;
+    this.sheets.draw(state.pageCount, state.paper);
+  }
+
+  // The decorations for `answer`, laid out from `doc`, on the document shown now (`tracker` maps between the two).
+  // Only the pages that differ from those drawn last are built again; the others keep their decorations.
+  private decorate(doc: PMNode, answer: StandardViewAnswer, tracker: Mapping, paper: PaperSize, sceneNumbers: boolean): DecorationSet {
+    const blocks = flattenBlocks(doc);
+    const last = this.drawn;
+    this.drawn = { answer, blocks: blocks.length, paper, sceneNumbers };
+    const current = standardPagesKey.getState(this.view.state)!.decorations;
+    const full = !last || last.paper !== paper || last.sceneNumbers !== sceneNumbers || (sceneNumbers && last.blocks !== blocks.length);
+    const range = full ? { from: 0, to: answer.pages.length - 1 } : changedPages(last.answer, answer, last.blocks, blocks.length);
+    if (!range || answer.pages.length === 0) return current;
+    const built = DecorationSet.create(doc, buildViewDecorations(doc, answer, paper, sceneNumbers, blocks, range));
+    const mapped = tracker.maps.length ? built.map(tracker, this.view.state.doc) : built;
+    if (full) return mapped;
+    const region = pagesRegion(doc, answer, blocks, range);
+    const from = tracker.map(region.from, -1);
+    const to = tracker.map(region.to, 1);
+    const stale = current.find(from, to).filter((decoration) => decoration.from >= from && (decoration.from < to || to === this.view.state.doc.content.size));
+    return current.remove(stale).add(this.view.state.doc, mapped.find());
+  }
+
+  private send(): void {
+    if (this.view.isDestroyed) return;
+    if (this.inFlight) {
+      this.again = true;
+      return;
+    }
+    const started = performance.now();
+    const doc = this.view.state.doc;
+    const { paper, sceneNumbers } = this.options.settings();
+    const tracker = new Mapping();
+    this.trackers.add(tracker);
+    this.inFlight = true;
+    const payload = JSON.stringify({ document: toStoredJson(doc), paperSize: paper, sceneNumbers });
+    const sent = performance.now();
+    this.options
+      .layout(payload)
+      .then((answer) => {
+        if (this.view.isDestroyed) return;
+        const answered = performance.now();
+        const decorations = this.decorate(doc, answer, tracker, paper, sceneNumbers);
+        const built = performance.now();
+        const timing = [sent - started, answered - sent, built - answered, this.lastDispatch].map((ms) => ms.toFixed(1)).join(' ');
+        const pageCount = Math.max(answer.pages.length, 1);
+        const tr = this.view.state.tr
+          .setMeta(standardPagesKey, { decorations, pageCount, paper, timing } satisfies Meta)
+          .setMeta('addToHistory', false)
+          .setMeta(layoutOnlyMeta, true);
+        this.view.dispatch(tr);
+        this.lastDispatch = performance.now() - built;
+        this.options.onDrawn?.({ pages: answer.pages.length, ms: performance.now() - started });
+      })
+      .catch((error: unknown) => console.warn('The Standard pages could not be laid out:', error))
+      .finally(() => {
+        this.trackers.delete(tracker);
+        this.inFlight = false;
+        if (this.again) {
+          this.again = false;
+          this.schedule();
+        }
+      });
+  }
+}
+
+export function standardPagesPlugin(options: StandardPagesOptions): Plugin<StandardPagesState> {
+  // The mappings of the edits made while a request is out, one per request.
+  const trackers = new Set<Mapping>();
+  return new Plugin<StandardPagesState>({
+    key: standardPagesKey,
+    state: {
+      init: () => ({ decorations: DecorationSet.empty, pageCount: 1, paper: options.settings().paper, generation: 0, drawn: 0, timing: '' }),
+      apply(tr: Transaction, prev: StandardPagesState): StandardPagesState {
+        const meta = tr.getMeta(standardPagesKey) as Meta | undefined;
+        if (meta && 'decorations' in meta) return { ...meta, generation: prev.generation, drawn: prev.drawn + 1 };
+        if (meta && 'relayout' in meta) return { ...prev, generation: prev.generation + 1 };
+        if (!tr.docChanged) return prev;
+        for (const tracker of trackers) tracker.appendMapping(tr.mapping);
+        return { ...prev, decorations: prev.decorations.map(tr.mapping, tr.doc) };
+      },
+    },
+    props: {
+      // A mention prints as its label alone; the "@" would make the line longer than the engine's.
+      nodeViews: {
+        mention: (node) => {
+          const dom = document.createElement('span');
+          dom.className = 'mention';
+          dom.dataset.type = 'mention';
+          dom.dataset.id = String(node.attrs.id ?? '');
+          dom.textContent = String(node.attrs.label ?? node.attrs.id ?? '');
+          return { dom };
+        },
+      },
+      decorations: (state) => standardPagesKey.getState(state)!.decorations,
+      attributes: (state) => {
+        const { pageCount, paper, drawn, timing } = standardPagesKey.getState(state)!;
+        const { stride } = paperGeometry(paper);
+        return {
+          class: 'standard-pages',
+          style: `padding-top: ${textTopPx}px; min-height: ${pageCount * stride}px`,
+          'data-pages': String(pageCount),
+          'data-layouts-drawn': String(drawn),
+          'data-layout-timing': timing,
+        };
+      },
+    },
+    view: (editorView) => new StandardPagesView(editorView, options, trackers),
+  });
+}
