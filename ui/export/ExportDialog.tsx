@@ -2,7 +2,7 @@ import { X } from 'lucide-react';
 import { useRef, useState } from 'react';
 import { useModalKeys } from '../shell/useModalKeys';
 import { projectStore, useProjectStore } from '../state/appStore';
-import { pageSettingsOf } from '../state/pageLayout';
+import { pageLayoutChoices, pageSettingsOf, paperSizeChoices } from '../state/pageLayout';
 import { exportPdf } from './exporters';
 import { defaultExportOptions, type ExportOptions } from './exportPayload';
 import './ExportDialog.css';
@@ -58,20 +58,18 @@ export function ExportDialog({ isOpen, onClose }: Props) {
         <div className="export-page">
           <label className="export-field">
             Page Layout
-            <select className="dashboard-input export-select" value={page.pageLayout}
+            <select className="dashboard-input export-select field-select" value={page.pageLayout}
               onChange={(e) => updateMetadata({ pageLayout: e.target.value === 'standard' ? 'standard' : 'classic' })}>
-              <option value="classic">Classic</option>
-              <option value="standard">Standard</option>
+              {pageLayoutChoices.map(([value, label]) => <option key={value} value={value}>{label}</option>)}
             </select>
           </label>
           {standard && (
             <>
               <label className="export-field">
                 Paper Size
-                <select className="dashboard-input export-select" value={page.paperSize}
+                <select className="dashboard-input export-select field-select" value={page.paperSize}
                   onChange={(e) => updateMetadata({ paperSize: e.target.value === 'a4' ? 'a4' : 'letter' })}>
-                  <option value="letter">US Letter</option>
-                  <option value="a4">A4</option>
+                  {paperSizeChoices.map(([value, label]) => <option key={value} value={value}>{label}</option>)}
                 </select>
               </label>
               <label className="export-row">

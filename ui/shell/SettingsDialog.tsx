@@ -1,7 +1,7 @@
 import { X } from 'lucide-react';
 import { useRef } from 'react';
 import { useProjectStore } from '../state/appStore';
-import { defaultPageLayout, pageSettingsOf } from '../state/pageLayout';
+import { defaultPageLayout, pageLayoutChoices, pageSettingsOf, paperSizeChoices } from '../state/pageLayout';
 import { themeOf } from './theme';
 import { useModalKeys } from './useModalKeys';
 import './SettingsDialog.css';
@@ -54,23 +54,25 @@ export function SettingsDialog() {
           <section>
             <h3>Global Preferences</h3>
             <div className="settings-fields">
-              <div className="settings-field">
-                <div className="settings-label">Auto-Save Interval</div>
-                <select className="dashboard-input settings-select" aria-label="Auto-Save Interval"
-                  value={String(settings.autoSave)}
-                  onChange={(e) => setGlobalSettings({ autoSave: parseInt(e.target.value, 10) })}>
-                  {autoSaveChoices.map(([value, label]) => (
-                    <option key={value} value={String(value)}>{label}</option>
-                  ))}
-                </select>
-              </div>
-              <div className="settings-field">
-                <div className="settings-label">Theme</div>
-                <select className="dashboard-input settings-select" aria-label="Theme" value={themeOf(settings)}
-                  onChange={(e) => setGlobalSettings({ theme: e.target.value === 'dark' ? 'dark' : 'light' })}>
-                  <option value="light">Light Mode</option>
-                  <option value="dark">Dark Mode</option>
-                </select>
+              <div className="settings-pair">
+                <div className="settings-field">
+                  <div className="settings-label">Auto-Save Interval</div>
+                  <select className="dashboard-input settings-select field-select" aria-label="Auto-Save Interval"
+                    value={String(settings.autoSave)}
+                    onChange={(e) => setGlobalSettings({ autoSave: parseInt(e.target.value, 10) })}>
+                    {autoSaveChoices.map(([value, label]) => (
+                      <option key={value} value={String(value)}>{label}</option>
+                    ))}
+                  </select>
+                </div>
+                <div className="settings-field">
+                  <div className="settings-label">Theme</div>
+                  <select className="dashboard-input settings-select field-select" aria-label="Theme" value={themeOf(settings)}
+                    onChange={(e) => setGlobalSettings({ theme: e.target.value === 'dark' ? 'dark' : 'light' })}>
+                    <option value="light">Light Mode</option>
+                    <option value="dark">Dark Mode</option>
+                  </select>
+                </div>
               </div>
               <div className="settings-field">
                 <div className="settings-label">Editor Font Size</div>
@@ -80,69 +82,69 @@ export function SettingsDialog() {
                   <span className="settings-slider-value">{fontSize}px</span>
                 </div>
               </div>
-              <div className="settings-field">
-                <div className="settings-label">Spellcheck</div>
-                <div className="settings-check-row">
-                  <input type="checkbox" aria-label="Enable Browser Spellcheck" checked={settings.spellcheck !== false}
-                    onChange={(e) => setGlobalSettings({ spellcheck: e.target.checked })} />
-                  <span>Enable Browser Spellcheck</span>
+              <div className="settings-pair">
+                <div className="settings-field">
+                  <div className="settings-label">Spellcheck</div>
+                  <label className="settings-check-row">
+                    <input type="checkbox" aria-label="Enable Browser Spellcheck" checked={settings.spellcheck !== false}
+                      onChange={(e) => setGlobalSettings({ spellcheck: e.target.checked })} />
+                    <span>Enable Browser Spellcheck</span>
+                  </label>
                 </div>
-              </div>
-              <div className="settings-field">
-                <div className="settings-label">Page layout for new projects</div>
-                <select className="dashboard-input settings-select" aria-label="Page layout for new projects"
-                  value={defaultPageLayout(settings)}
-                  onChange={(e) => setGlobalSettings({ defaultPageLayout: e.target.value === 'standard' ? 'standard' : 'classic' })}>
-                  <option value="classic">Classic</option>
-                  <option value="standard">Standard</option>
-                </select>
+                <div className="settings-field">
+                  <div className="settings-label">Page layout for new projects</div>
+                  <select className="dashboard-input settings-select field-select" aria-label="Page layout for new projects"
+                    value={defaultPageLayout(settings)}
+                    onChange={(e) => setGlobalSettings({ defaultPageLayout: e.target.value === 'standard' ? 'standard' : 'classic' })}>
+                    {pageLayoutChoices.map(([value, label]) => <option key={value} value={value}>{label}</option>)}
+                  </select>
+                </div>
               </div>
             </div>
           </section>
           <section>
             <h3>Project Specific</h3>
             <div className="settings-fields">
-              {projectOpen && (
-                <div className="settings-pair">
+              <div className="settings-pair">
+                <div className="settings-field">
+                  <div className="settings-label">Budget Currency Symbol</div>
+                  <select className="dashboard-input settings-select field-select" aria-label="Budget Currency Symbol"
+                    value={settings.currency || '₹'} onChange={(e) => setGlobalSettings({ currency: e.target.value })}>
+                    {currencyChoices.map(([symbol, label]) => (
+                      <option key={symbol} value={symbol}>{label}</option>
+                    ))}
+                  </select>
+                </div>
+                {/* The page layout belongs to the open project; the home screen has none. */}
+                {projectOpen && (
                   <div className="settings-field">
                     <div className="settings-label">Page Layout</div>
-                    <select className="dashboard-input settings-select" aria-label="Page Layout" value={page.pageLayout}
+                    <select className="dashboard-input settings-select field-select" aria-label="Page Layout" value={page.pageLayout}
                       onChange={(e) => updateMetadata({ pageLayout: e.target.value === 'standard' ? 'standard' : 'classic' })}>
-                      <option value="classic">Classic</option>
-                      <option value="standard">Standard</option>
+                      {pageLayoutChoices.map(([value, label]) => <option key={value} value={value}>{label}</option>)}
                     </select>
                   </div>
-                  {page.pageLayout === 'standard' && (
-                    <div className="settings-field">
-                      <div className="settings-label">Paper Size</div>
-                      <select className="dashboard-input settings-select" aria-label="Paper Size" value={page.paperSize}
-                        onChange={(e) => updateMetadata({ paperSize: e.target.value === 'a4' ? 'a4' : 'letter' })}>
-                        <option value="letter">US Letter</option>
-                        <option value="a4">A4</option>
-                      </select>
-                    </div>
-                  )}
-                </div>
-              )}
+                )}
+              </div>
               {projectOpen && page.pageLayout === 'standard' && (
-                <div className="settings-field">
-                  <div className="settings-label">Scene Numbers</div>
-                  <div className="settings-check-row">
-                    <input type="checkbox" aria-label="Scene Numbers" checked={page.sceneNumbers}
-                      onChange={(e) => updateMetadata({ sceneNumbers: e.target.checked })} />
-                    <span>Number the scenes in both margins</span>
+                <div className="settings-pair">
+                  <div className="settings-field">
+                    <div className="settings-label">Paper Size</div>
+                    <select className="dashboard-input settings-select field-select" aria-label="Paper Size" value={page.paperSize}
+                      onChange={(e) => updateMetadata({ paperSize: e.target.value === 'a4' ? 'a4' : 'letter' })}>
+                      {paperSizeChoices.map(([value, label]) => <option key={value} value={value}>{label}</option>)}
+                    </select>
+                  </div>
+                  <div className="settings-field">
+                    <div className="settings-label">Scene Numbers</div>
+                    <label className="settings-check-row">
+                      <input type="checkbox" aria-label="Scene Numbers" checked={page.sceneNumbers}
+                        onChange={(e) => updateMetadata({ sceneNumbers: e.target.checked })} />
+                      <span>In both margins</span>
+                    </label>
                   </div>
                 </div>
               )}
-              <div className="settings-field">
-                <div className="settings-label">Budget Currency Symbol</div>
-                <select className="dashboard-input settings-select settings-currency" aria-label="Budget Currency Symbol"
-                  value={settings.currency || '₹'} onChange={(e) => setGlobalSettings({ currency: e.target.value })}>
-                  {currencyChoices.map(([symbol, label]) => (
-                    <option key={symbol} value={symbol}>{label}</option>
-                  ))}
-                </select>
-              </div>
             </div>
           </section>
         </div>

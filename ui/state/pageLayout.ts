@@ -5,6 +5,16 @@ import type { GlobalSettings } from './types';
 export type PageLayout = 'classic' | 'standard';
 export type PaperSize = 'letter' | 'a4';
 
+// The lists both dialogs offer: the stored name and its label.
+export const pageLayoutChoices: ReadonlyArray<[PageLayout, string]> = [
+  ['classic', 'Classic'],
+  ['standard', 'Standard'],
+];
+export const paperSizeChoices: ReadonlyArray<[PaperSize, string]> = [
+  ['letter', 'US Letter'],
+  ['a4', 'A4'],
+];
+
 export interface PageSettings {
   pageLayout: PageLayout;
   paperSize: PaperSize;
