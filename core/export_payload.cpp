@@ -231,12 +231,13 @@ result<export_request> parse_export_payload(std::string json) {
         std::string_view key;
         if (std::move(field_result).get(field) || field.unescaped_key().get(key)) return fail(invalid_payload);
         od::value value = field.value();
-        if (key == "title" || key == "author" || key == "contact") {
+        if (key == "title" || key == "author" || key == "contact" || key == "draftDate") {
             auto text = string_field(value, std::string(key));
             if (!text) return fail(text.error());
-            (key == "title"    ? request.title
-             : key == "author" ? request.author
-                               : request.contact) = std::string(text.value().value_or(""));
+            (key == "title"     ? request.title
+             : key == "author"  ? request.author
+             : key == "contact" ? request.contact
+                                : request.draft_date) = std::string(text.value().value_or(""));
         } else if (key == "document") {
             od::json_type type;
             if (value.type().get(type)) return fail(invalid_payload);
@@ -351,7 +352,7 @@ result<export_request> read_project_for_export(std::string json, export_options 
         const element node = metadata.value_unsafe();
         if (!node.is_object()) return fail("\"metadata\" must be an object");
         for (auto [key, target] : {std::pair{"title", &request.title}, std::pair{"author", &request.author},
-                                   std::pair{"contact", &request.contact}}) {
+                                   std::pair{"contact", &request.contact}, std::pair{"draftDate", &request.draft_date}}) {
             // An older file lends only its title.
             if (!whole && std::string_view(key) != "title") continue;
             auto text = optional_string(node, key, std::string("metadata.") + key);

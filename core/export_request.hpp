@@ -32,6 +32,7 @@ struct export_request {
     std::string title;  // empty when empty or absent
     std::string author;
     std::string contact;
+    std::string draft_date;  // the Standard title page prints it at the foot on the right
     script_document script;
     export_options options;
     page_settings pages;  // a project file's "pageLayout", "paperSize" and "sceneNumbers" of its metadata

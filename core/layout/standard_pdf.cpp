@@ -38,10 +38,17 @@ void title_page(layout_page& page, const export_request& request) {
         row += 2;
         for (const auto& line : field_lines(request.author, 60)) centred(row++, line);
     }
-    if (request.contact.empty()) return;
-    const auto contact = field_lines(request.contact, 35);
-    row = lines_per_page - static_cast<int>(contact.size());
-    for (const auto& line : contact) add_text(page, 1.5, row++, line);
+    // The contact block and the draft date end on the text area's last line, left and right.
+    if (!request.contact.empty()) {
+        const auto contact = field_lines(request.contact, 35);
+        row = lines_per_page - static_cast<int>(contact.size());
+        for (const auto& line : contact) add_text(page, 1.5, row++, line);
+    }
+    if (!request.draft_date.empty()) {
+        const auto draft = field_lines(request.draft_date, 25);
+        row = lines_per_page - static_cast<int>(draft.size());
+        for (const auto& line : draft) add_text(page, right_edge - line.size() * column_width, row++, line);
+    }
 }
 
 pdf_font styled_face(unsigned marks) {

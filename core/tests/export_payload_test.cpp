@@ -13,7 +13,7 @@ TEST(ExportPayload, ReadsEveryField) {
     auto parsed = parse_export_payload(R"({
         "document": {"type":"doc","content":[{"type":"action","content":[{"type":"text","text":"Go."}]}]},
         "options": {"includeTitlePage":true,"includeScript":false,"includeCharacters":true,"includeLocations":true,"includeProps":true},
-        "title": "Film", "author": "Ann", "contact": "a@b.c\n555",
+        "title": "Film", "author": "Ann", "contact": "a@b.c\n555", "draftDate": "Blue, 3 May",
         "characters": [{"id":"1","name":"John","role":"Lead","photoDataUrl":"data:image/png;base64,AAAA","description":"Tall."}],
         "locations": [{"name":"Farm","photoDataUrl":null}],
         "props": [{}]
@@ -23,6 +23,7 @@ TEST(ExportPayload, ReadsEveryField) {
     EXPECT_EQ(r.title, "Film");
     EXPECT_EQ(r.author, "Ann");
     EXPECT_EQ(r.contact, "a@b.c\n555");
+    EXPECT_EQ(r.draft_date, "Blue, 3 May");
     ASSERT_EQ(r.script.blocks.size(), 1u);
     EXPECT_EQ(r.script.blocks[0].text, "Go.");
     EXPECT_TRUE(r.options.title_page && !r.options.script && r.options.characters && r.options.locations &&
@@ -97,12 +98,13 @@ TEST(ExportPayload, FaultsAreNamedExactly) {
 TEST(ExportPayload, ProjectFilesOfBothKinds) {
     const std::string script = test_data("sample_script.json");
     auto whole = read_project_for_export(
-        R"({"version":2,"metadata":{"title":"Film","author":"Ann","contact":"x"},"scriptContent":)" + script +
+        R"({"version":2,"metadata":{"title":"Film","author":"Ann","contact":"x","draftDate":"May"},"scriptContent":)" + script +
             R"(,"characters":[{"name":"John"}],"moodBoard":[]})",
         {.title_page = true});
     ASSERT_TRUE(whole) << whole.error();
     EXPECT_EQ(whole.value().title, "Film");
     EXPECT_EQ(whole.value().author, "Ann");
+    EXPECT_EQ(whole.value().draft_date, "May");
     EXPECT_EQ(whole.value().script.blocks.size(), 6u);
     EXPECT_EQ(whole.value().characters.size(), 1u);
     EXPECT_TRUE(whole.value().options.title_page);

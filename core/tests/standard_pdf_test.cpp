@@ -21,6 +21,7 @@ export_request two_page_request(paper_size paper) {
     request.title = "the long night";
     request.author = "Ann Writer";
     request.contact = "ann@example.com";
+    request.draft_date = "First draft 12/16/2026";
     request.options = {.title_page = true, .characters = true};
     request.characters = {{"John", std::nullopt, "Tall."}};
     request.pages = {page_layout::standard, {.paper = paper}};
@@ -113,6 +114,15 @@ TEST(StandardPdf, LinesStandWhereTheLayoutPutsThem) {
             EXPECT_NEAR(number->x_max / 72, 7.5, 0.01);
         }
         for (const auto& w : words) EXPECT_FALSE(w.page == 2 && w.text == "1.") << "page 1 is not numbered";
+        // The title page's foot: the contact block on the left, the draft date ending at 7.5 in on the right.
+        if (const auto* contact = find(words, 1, "ann@example.com")) {
+            EXPECT_NEAR(contact->x_min / 72, 1.5, 0.01);
+            EXPECT_NEAR(contact->y_max / 72 - descent, standard::baseline(53), 0.01);
+        }
+        if (const auto* date = find(words, 1, "12/16/2026")) {
+            EXPECT_NEAR(date->x_max / 72, 7.5, 0.01);
+            EXPECT_NEAR(date->y_max / 72 - descent, standard::baseline(53), 0.01);
+        }
     }
 }
 

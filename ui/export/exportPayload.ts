@@ -41,6 +41,7 @@ export function exportPayload(data: ProjectData, document: unknown, options: Exp
     title: text(metadata?.title),
     author: text(metadata?.author),
     contact: text(metadata?.contact),
+    draftDate: text(metadata?.draftDate),
     ...pageSettingsOf(metadata),
     characters: options.includeCharacters ? listEntries(data.characters) : [],
     locations: options.includeLocations ? listEntries(data.locations) : [],

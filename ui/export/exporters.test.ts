@@ -45,7 +45,7 @@ describe('payload', () => {
   it('carries the title page, the chosen lists only, and only the printed fields of odd records', () => {
     const data = {
       ...defaultProjectData(),
-      metadata: { ...defaultProjectData().metadata, title: 'T', author: 'A', contact: 7 },
+      metadata: { ...defaultProjectData().metadata, title: 'T', author: 'A', contact: 7, draftDate: 'May' },
       characters: [{ id: '1', name: 'Ana', photoDataUrl: 'data:image/png;base64,AA', description: 'd', role: 'Lead' }, null, 'x'],
       props: [{ id: '2', name: 5 }],
       locations: 'not a list',
@@ -54,7 +54,7 @@ describe('payload', () => {
     expect(payload).toEqual({
       document: { type: 'doc', content: [] },
       options: { includeTitlePage: true, includeScript: true, includeCharacters: true, includeProps: true, includeLocations: true },
-      title: 'T', author: 'A', contact: '',
+      title: 'T', author: 'A', contact: '', draftDate: 'May',
       pageLayout: 'classic', paperSize: 'letter', sceneNumbers: false,
       characters: [{ name: 'Ana', photoDataUrl: 'data:image/png;base64,AA', description: 'd' }],
       locations: [],

@@ -24,6 +24,8 @@ export interface ProjectMetadata {
   poster: null;
   author?: string;
   contact?: string;
+  // Printed at the foot of the Standard title page, on the right.
+  draftDate?: string;
   // Absent in files from before the choice: they print and count in the Classic layout.
   pageLayout?: 'classic' | 'standard';
   paperSize?: 'letter' | 'a4';

@@ -14,11 +14,12 @@ beforeEach(() => {
 });
 afterEach(cleanup);
 
-test('a new project shows its title and the hints for author and contact', () => {
+test('a new project shows its title and the hints for author, contact and draft date', () => {
   render(<TitlePage />);
   expect(field('Title').value).toBe('Untitled Project');
   expect([field('Author').value, field('Author').placeholder]).toEqual(['', 'Author Name']);
   expect([field('Contact').value, field('Contact').placeholder]).toEqual(['', 'Contact Info\nPhone / Email\nAddress']);
+  expect([field('Draft Date').value, field('Draft Date').placeholder]).toEqual(['', 'Draft Date']);
 });
 
 describe('each control writes its own metadata field, as typed, and marks the project changed', () => {
@@ -26,6 +27,7 @@ describe('each control writes its own metadata field, as typed, and marks the pr
     ['Title', 'title', 'the last reel'],
     ['Author', 'author', 'jane doe'],
     ['Contact', 'contact', 'Jane Doe\n555 0100\n1 Main St'],
+    ['Draft Date', 'draftDate', 'Second Draft\n3 May 2026'],
   ])('%s', (label, key, typed) => {
     render(<TitlePage />);
     const before = metadata();

@@ -1,4 +1,4 @@
-// The title page sheet above the script: title, author and contact, written straight into the metadata.
+// The title page sheet above the script: title, author, contact and draft date, written straight into the metadata.
 import type { ChangeEvent } from 'react';
 import { useProjectStore } from '../../state/appStore';
 import type { ProjectState } from '../../state/store';
@@ -11,19 +11,22 @@ const text = (value: unknown) => (typeof value === 'string' ? value : '');
 const selectTitle = (state: ProjectState) => text(state.projectData.metadata?.title);
 const selectAuthor = (state: ProjectState) => text(state.projectData.metadata?.author);
 const selectContact = (state: ProjectState) => text(state.projectData.metadata?.contact);
+const selectDraftDate = (state: ProjectState) => text(state.projectData.metadata?.draftDate);
 const selectSpellcheck = (state: ProjectState) => spellcheckOn(state.globalSettings);
 const selectUpdateMetadata = (state: ProjectState) => state.updateMetadata;
 
 export const contactHint = 'Contact Info\nPhone / Email\nAddress';
+export const draftDateHint = 'Draft Date';
 
 export function TitlePage() {
   const title = useProjectStore(selectTitle);
   const author = useProjectStore(selectAuthor);
   const contact = useProjectStore(selectContact);
+  const draftDate = useProjectStore(selectDraftDate);
   const spellcheck = useProjectStore(selectSpellcheck);
   const updateMetadata = useProjectStore(selectUpdateMetadata);
 
-  const field = (key: 'title' | 'author' | 'contact') => (event: ChangeEvent<HTMLInputElement | HTMLTextAreaElement>) =>
+  const field = (key: 'title' | 'author' | 'contact' | 'draftDate') => (event: ChangeEvent<HTMLInputElement | HTMLTextAreaElement>) =>
     updateMetadata({ [key]: event.target.value });
 
   return (
@@ -39,6 +42,8 @@ export function TitlePage() {
       </div>
       <textarea className="title-page-contact" aria-label="Contact" placeholder={contactHint} spellCheck={spellcheck}
         value={contact} onChange={field('contact')} />
+      <textarea className="title-page-draft-date" aria-label="Draft Date" placeholder={draftDateHint} spellCheck={spellcheck}
+        value={draftDate} onChange={field('draftDate')} />
     </div>
   );
 }
