@@ -282,6 +282,7 @@ result<export_request> parse_export_payload(std::string json) {
                                : name == "includeCharacters" ? &request.options.characters
                                : name == "includeLocations"  ? &request.options.locations
                                : name == "includeProps"      ? &request.options.props
+                               : name == "includeCreditFooter" ? &request.options.credit_footer
                                                              : nullptr;
                 if (!target) continue;
                 od::value flag_value = option.value();

@@ -19,6 +19,7 @@ struct export_options {
     bool characters = false;
     bool locations = false;
     bool props = false;
+    bool credit_footer = false;  // the Standard layout's pages carry the credit only when asked (Classic always)
 };
 
 // One character, location or prop as the PDF lists it.

@@ -153,12 +153,14 @@ pdf_layout lay_out_pdf(const export_request& request, const image_lookup& image_
     if (request.options.script) script(page, request.script);
     lists(page, request, image_for);
 
-    const std::u32string footer = U"Created with ReelQuill";
-    const double footer_x = page_middle - text_width(pdf_font::courier_oblique, 10, footer) / 72 / 2;
-    for (auto& p : page.result().pages)
-        p.ops.emplace_back(
-            text_op{pdf_font::courier_oblique, 10, footer_x, footer_y, encode_utf8(footer), footer_grey});
+    for (auto& p : page.result().pages) add_credit_footer(p, footer_y);
     return std::move(page.result());
+}
+
+void add_credit_footer(layout_page& page, double baseline) {
+    const std::u32string footer = U"Created with ReelQuill";
+    const double x = page.width / 2 - text_width(pdf_font::courier_oblique, 10, footer) / 72 / 2;
+    page.ops.emplace_back(text_op{pdf_font::courier_oblique, 10, x, baseline, encode_utf8(footer), footer_grey});
 }
 
 std::vector<layout_page> lay_out_list_pages(const export_request& request, const image_lookup& image_for) {

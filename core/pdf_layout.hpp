@@ -84,6 +84,9 @@ pdf_layout lay_out_pdf(const export_request& request, const image_lookup& image_
 // Only the pages of the lists the request asks for, as the layout above sets them, without the footer.
 std::vector<layout_page> lay_out_list_pages(const export_request& request, const image_lookup& image_for);
 
+// "Created with ReelQuill", centred on `page` with its baseline `baseline` inches from the top.
+void add_credit_footer(layout_page& page, double baseline);
+
 // The title as the PDF prints and names it: the project title, or "Untitled".
 std::string pdf_title(const export_request& request);
 

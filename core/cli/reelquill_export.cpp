@@ -18,10 +18,12 @@ constexpr const char* usage =
     "usage: reelquill-export PROJECT.reelquill [--pdf OUT.pdf] [--txt OUT.txt]\n"
     "                        [--title-page] [--no-script] [--characters] [--locations] [--props]\n"
     "                        [--layout standard|classic] [--paper letter|a4] [--scene-numbers]\n"
+    "                        [--credit-footer]\n"
     "Writes the screenplay of PROJECT as PDF and/or plain text, as the application's exports do.\n"
     "The PDF holds the script unless --no-script, and the title page and lists that are asked for.\n"
     "The pages are laid out as the project chooses (Classic when it has no choice) unless --layout;\n"
-    "--paper and --scene-numbers go with the standard layout.\n";
+    "--paper, --scene-numbers and --credit-footer (\"Created with ReelQuill\" at the foot of each page,\n"
+    "which classic pages always carry) go with the standard layout.\n";
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "reelquill-export: %s\n%s", message.c_str(), usage);
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
                 return usage_error("--paper must be letter or a4, not '" + *paper_name + "'");
         } else if (arg == "--scene-numbers") {
             scene_numbers = true;
+        } else if (arg == "--credit-footer") {
+            options.credit_footer = true;
         } else if (arg == "--title-page") {
             options.title_page = true;
         } else if (arg == "--no-script") {
@@ -105,8 +109,8 @@ int main(int argc, char** argv) {
     if (paper_name) pages.standard.paper = *rq::core::paper_size_named(*paper_name);
     if (scene_numbers) pages.standard.scene_numbers = true;
     const bool standard = pages.layout == rq::core::page_layout::standard;
-    if (!standard && (paper_name || scene_numbers))
-        return usage_error("--paper and --scene-numbers go with the standard layout");
+    if (!standard && (paper_name || scene_numbers || request.options.credit_footer))
+        return usage_error("--paper, --scene-numbers and --credit-footer go with the standard layout");
 
     if (txt) {
         const auto& script = request.script;

@@ -115,6 +115,8 @@ pdf_layout lay_out_standard_pdf(const export_request& request, const image_looku
         out.pages.push_back(std::move(page));
     }
     if (out.pages.empty()) out.pages.push_back(blank);  // a PDF has at least one page
+    if (request.options.credit_footer)
+        for (auto& page : out.pages) add_credit_footer(page, page.height - 0.5);
     return out;
 }
 

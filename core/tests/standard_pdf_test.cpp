@@ -203,4 +203,22 @@ TEST(StandardPdf, MarksPrintInTheirFacesWithUnderlines) {
     if (const auto* w = find(words, 1, "end")) EXPECT_NEAR(w->x_min / 72, 4.4, 0.01);
 }
 
+// Asked for, the credit is back at the foot of every page, centred on the paper in use.
+TEST(StandardPdf, CreditFooterOnlyWhenAsked) {
+    for (bool asked : {false, true}) {
+        SCOPED_TRACE(asked);
+        temp_folder dir;
+        auto request = two_page_request(paper_size::a4);
+        request.options.credit_footer = asked;
+        const std::string pdf = write_pdf(dir, std::move(request));
+        int credits = 0;
+        for (const auto& w : poppler::words(pdf)) {
+            if (w.text != "Created") continue;
+            ++credits;
+            EXPECT_NEAR(w.y_max / 72, standard::paper_height(paper_size::a4) - 0.5, 0.06);
+        }
+        EXPECT_EQ(credits, asked ? 4 : 0);  // title page, two script pages, the characters
+    }
+}
+
 }  // namespace

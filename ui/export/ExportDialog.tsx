@@ -7,7 +7,7 @@ import { exportPdf } from './exporters';
 import { defaultExportOptions, type ExportOptions } from './exportPayload';
 import './ExportDialog.css';
 
-const rows: Array<[keyof ExportOptions, string]> = [
+const rows: Array<[Exclude<keyof ExportOptions, 'includeCreditFooter'>, string]> = [
   ['includeTitlePage', 'Include Title Page'],
   ['includeScript', 'Include Script Document'],
   ['includeCharacters', 'Include Characters Portfolio'],
@@ -75,6 +75,11 @@ export function ExportDialog({ isOpen, onClose }: Props) {
               <label className="export-row">
                 <input type="checkbox" checked={page.sceneNumbers} onChange={(e) => updateMetadata({ sceneNumbers: e.target.checked })} />
                 Scene Numbers
+              </label>
+              <label className="export-row">
+                <input type="checkbox" checked={options.includeCreditFooter}
+                  onChange={() => setOptions({ ...options, includeCreditFooter: !options.includeCreditFooter })} />
+                Include Credit Footer
               </label>
             </>
           )}

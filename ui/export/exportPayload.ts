@@ -8,6 +8,8 @@ export interface ExportOptions {
   includeCharacters: boolean;
   includeProps: boolean;
   includeLocations: boolean;
+  // "Created with ReelQuill" at the foot of Standard pages (Classic pages always carry it).
+  includeCreditFooter: boolean;
 }
 
 export const defaultExportOptions: ExportOptions = {
@@ -16,6 +18,7 @@ export const defaultExportOptions: ExportOptions = {
   includeCharacters: false,
   includeProps: false,
   includeLocations: false,
+  includeCreditFooter: false,
 };
 
 const text = (value: unknown) => (typeof value === 'string' ? value : '');

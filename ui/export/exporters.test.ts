@@ -53,7 +53,7 @@ describe('payload', () => {
     const payload = JSON.parse(exportPayload(data, { type: 'doc', content: [] }, { ...defaultExportOptions, includeCharacters: true, includeProps: true, includeLocations: true }));
     expect(payload).toEqual({
       document: { type: 'doc', content: [] },
-      options: { includeTitlePage: true, includeScript: true, includeCharacters: true, includeProps: true, includeLocations: true },
+      options: { includeTitlePage: true, includeScript: true, includeCharacters: true, includeProps: true, includeLocations: true, includeCreditFooter: false },
       title: 'T', author: 'A', contact: '', draftDate: 'May',
       pageLayout: 'classic', paperSize: 'letter', sceneNumbers: false,
       characters: [{ name: 'Ana', photoDataUrl: 'data:image/png;base64,AA', description: 'd' }],
