@@ -1,6 +1,7 @@
 // The "script" view: the title page sheet above the screenplay editor, drawn at the view's zoom.
 import { createContext, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { useProjectStore } from '../state/appStore';
+import { pageSettingsOf } from '../state/pageLayout';
 import type { ProjectState } from '../state/store';
 import type { ScriptDocument } from './document/storedJson';
 import { scriptZoom } from './editorSettings';
@@ -33,14 +34,10 @@ function observeSize(element: Element, changed: () => void): () => void {
 
 const selectScriptContent = (state: ProjectState) => state.projectData.scriptContent;
 const selectZoom = (state: ProjectState) => scriptZoom(state.globalSettings);
-// The project's page layout, read field by field from its metadata; anything unknown is Classic on Letter.
-const metadataField = (state: ProjectState, name: string): unknown => {
-  const metadata: unknown = state.projectData.metadata;
-  return metadata && typeof metadata === 'object' ? (metadata as Record<string, unknown>)[name] : undefined;
-};
-const selectStandard = (state: ProjectState) => metadataField(state, 'pageLayout') === 'standard';
-const selectPaper = (state: ProjectState) => (metadataField(state, 'paperSize') === 'a4' ? 'a4' : 'letter');
-const selectSceneNumbers = (state: ProjectState) => metadataField(state, 'sceneNumbers') === true;
+// The project's page layout, as primitives, so that the view renders again only when one of them changes.
+const selectStandard = (state: ProjectState) => pageSettingsOf(state.projectData.metadata).pageLayout === 'standard';
+const selectPaper = (state: ProjectState) => pageSettingsOf(state.projectData.metadata).paperSize;
+const selectSceneNumbers = (state: ProjectState) => pageSettingsOf(state.projectData.metadata).sceneNumbers;
 
 export function ScriptView() {
   const scriptContent = useProjectStore(selectScriptContent);
