@@ -32,6 +32,17 @@ result<std::optional<bool>> optional_bool(const element& object, const char* key
     return std::optional<bool>(flag);
 }
 
+// Blank lines before a scene heading: 1 or 2; any other number, from a newer version, leaves the default.
+int heading_spacing_or_default(double lines) { return lines == 1 || lines == 2 ? static_cast<int>(lines) : 2; }
+
+result<int> optional_heading_spacing(const element& object, const std::string& path) {
+    auto field = object["headingSpacing"];
+    if (absent(field)) return 2;
+    double lines = 0;
+    if (field.get_double().get(lines) != simdjson::SUCCESS) return fail(quoted(path) + " must be 1 or 2");
+    return heading_spacing_or_default(lines);
+}
+
 result<std::vector<list_entry>> entries(const element& object, const char* key) {
     std::vector<list_entry> list;
     auto field = object[key];
@@ -153,6 +164,15 @@ result<std::optional<std::string_view>> string_field(od::value& value, const std
 }
 
 // true or false, or null (or absent: the caller's default); any other type is a fault named by `path`.
+result<int> heading_spacing_field(od::value& value) {
+    auto there = present(value, od::json_type::number, "headingSpacing", "1 or 2");
+    if (!there) return fail(there.error());
+    if (!there.value()) return 2;
+    double lines = 0;
+    if (value.get_double().get(lines)) return fail(invalid_payload);
+    return heading_spacing_or_default(lines);
+}
+
 result<std::optional<bool>> bool_field(od::value& value, const std::string& path) {
     auto there = present(value, od::json_type::boolean, path, "true or false");
     if (!there) return fail(there.error());
@@ -304,6 +324,10 @@ result<export_request> parse_export_payload(std::string json) {
             auto flag = bool_field(value, "sceneNumbers");
             if (!flag) return fail(flag.error());
             request.pages.standard.scene_numbers = flag.value().value_or(false);
+        } else if (key == "headingSpacing") {
+            auto lines = heading_spacing_field(value);
+            if (!lines) return fail(lines.error());
+            request.pages.standard.blank_lines_before_heading = lines.value();
         } else if (key == "characters" || key == "locations" || key == "props") {
             auto list = entry_list(value, std::string(key));
             if (!list) return fail(list.error());
@@ -332,6 +356,9 @@ result<unit> read_page_settings(const element& metadata, page_settings& pages) {
     auto scene_numbers = optional_bool(metadata, "sceneNumbers", "metadata.sceneNumbers");
     if (!scene_numbers) return fail(scene_numbers.error());
     pages.standard.scene_numbers = scene_numbers.value().value_or(false);
+    auto spacing = optional_heading_spacing(metadata, "metadata.headingSpacing");
+    if (!spacing) return fail(spacing.error());
+    pages.standard.blank_lines_before_heading = spacing.value();
     return unit{};
 }
 

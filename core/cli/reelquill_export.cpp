@@ -18,12 +18,13 @@ constexpr const char* usage =
     "usage: reelquill-export PROJECT.reelquill [--pdf OUT.pdf] [--txt OUT.txt]\n"
     "                        [--title-page] [--no-script] [--characters] [--locations] [--props]\n"
     "                        [--layout standard|classic] [--paper letter|a4] [--scene-numbers]\n"
-    "                        [--credit-footer]\n"
+    "                        [--heading-spacing 1|2] [--credit-footer]\n"
     "Writes the screenplay of PROJECT as PDF and/or plain text, as the application's exports do.\n"
     "The PDF holds the script unless --no-script, and the title page and lists that are asked for.\n"
     "The pages are laid out as the project chooses (Classic when it has no choice) unless --layout;\n"
-    "--paper, --scene-numbers and --credit-footer (\"Created with ReelQuill\" at the foot of each page,\n"
-    "which classic pages always carry) go with the standard layout.\n";
+    "--paper, --scene-numbers, --heading-spacing (blank lines before a scene heading) and\n"
+    "--credit-footer (\"Created with ReelQuill\" at the foot of each page, which classic pages always\n"
+    "carry) go with the standard layout.\n";
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "reelquill-export: %s\n%s", message.c_str(), usage);
@@ -38,7 +39,7 @@ int failure(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::optional<std::string> project, pdf, txt, layout_name, paper_name;
+    std::optional<std::string> project, pdf, txt, layout_name, paper_name, heading_spacing;
     bool scene_numbers = false;
     rq::core::export_options options;
     for (int i = 1; i < argc; ++i) {
@@ -65,6 +66,10 @@ int main(int argc, char** argv) {
                 return usage_error("--paper must be letter or a4, not '" + *paper_name + "'");
         } else if (arg == "--scene-numbers") {
             scene_numbers = true;
+        } else if (arg == "--heading-spacing") {
+            if (!value(heading_spacing)) return usage_error("--heading-spacing needs 1 or 2");
+            if (*heading_spacing != "1" && *heading_spacing != "2")
+                return usage_error("--heading-spacing must be 1 or 2, not '" + *heading_spacing + "'");
         } else if (arg == "--credit-footer") {
             options.credit_footer = true;
         } else if (arg == "--title-page") {
@@ -108,9 +113,10 @@ int main(int argc, char** argv) {
     if (layout_name) pages.layout = *rq::core::page_layout_named(*layout_name);
     if (paper_name) pages.standard.paper = *rq::core::paper_size_named(*paper_name);
     if (scene_numbers) pages.standard.scene_numbers = true;
+    if (heading_spacing) pages.standard.blank_lines_before_heading = *heading_spacing == "1" ? 1 : 2;
     const bool standard = pages.layout == rq::core::page_layout::standard;
-    if (!standard && (paper_name || scene_numbers || request.options.credit_footer))
-        return usage_error("--paper, --scene-numbers and --credit-footer go with the standard layout");
+    if (!standard && (paper_name || scene_numbers || heading_spacing || request.options.credit_footer))
+        return usage_error("--paper, --scene-numbers, --heading-spacing and --credit-footer go with the standard layout");
 
     if (txt) {
         const auto& script = request.script;

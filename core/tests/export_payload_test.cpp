@@ -150,6 +150,7 @@ TEST(ExportPayload, ProjectPageLayoutIsReadFromTheMetadata) {
         page_layout layout;
         paper_size paper;
         bool scene_numbers = false;
+        int heading_spacing = 2;
     } cases[] = {
         {R"({})", page_layout::classic, paper_size::letter},  // files from before the choice existed
         {R"({"pageLayout":"standard","paperSize":"a4"})", page_layout::standard, paper_size::a4},
@@ -158,6 +159,8 @@ TEST(ExportPayload, ProjectPageLayoutIsReadFromTheMetadata) {
          paper_size::letter},
         // A name from a newer version leaves the default rather than refusing the export.
         {R"({"pageLayout":"stage","paperSize":"legal"})", page_layout::classic, paper_size::letter},
+        {R"({"pageLayout":"standard","headingSpacing":1})", page_layout::standard, paper_size::letter, false, 1},
+        {R"({"pageLayout":"standard","headingSpacing":3})", page_layout::standard, paper_size::letter, false, 2},
     };
     for (const auto& c : cases) {
         auto read = read_project_for_export(R"({"version":2,"metadata":)" + c.metadata + "}", {});
@@ -165,7 +168,11 @@ TEST(ExportPayload, ProjectPageLayoutIsReadFromTheMetadata) {
         EXPECT_EQ(read.value().pages.layout, c.layout) << c.metadata;
         EXPECT_EQ(read.value().pages.standard.paper, c.paper) << c.metadata;
         EXPECT_EQ(read.value().pages.standard.scene_numbers, c.scene_numbers) << c.metadata;
+        EXPECT_EQ(read.value().pages.standard.blank_lines_before_heading, c.heading_spacing) << c.metadata;
     }
+    auto wrong = read_project_for_export(R"({"version":2,"metadata":{"headingSpacing":"two"}})", {});
+    ASSERT_FALSE(wrong);
+    EXPECT_EQ(wrong.error(), "\"metadata.headingSpacing\" must be 1 or 2");
     // An older file lends only its title.
     auto older = read_project_for_export(R"({"metadata":{"pageLayout":"standard"},"content":""})", {});
     ASSERT_TRUE(older);
@@ -173,17 +180,21 @@ TEST(ExportPayload, ProjectPageLayoutIsReadFromTheMetadata) {
 }
 
 TEST(ExportPayload, PageLayoutFields) {
-    auto standard = parse_export_payload(R"({"pageLayout":"standard","paperSize":"a4","sceneNumbers":true})");
+    auto standard =
+        parse_export_payload(R"({"pageLayout":"standard","paperSize":"a4","sceneNumbers":true,"headingSpacing":1})");
     ASSERT_TRUE(standard) << standard.error();
     EXPECT_EQ(standard.value().pages.layout, rq::core::page_layout::standard);
     EXPECT_EQ(standard.value().pages.standard.paper, rq::core::paper_size::a4);
     EXPECT_TRUE(standard.value().pages.standard.scene_numbers);
+    EXPECT_EQ(standard.value().pages.standard.blank_lines_before_heading, 1);
 
-    auto defaults = parse_export_payload(R"({"pageLayout":"stage","paperSize":null,"sceneNumbers":null})");
+    auto defaults = parse_export_payload(
+        R"({"pageLayout":"stage","paperSize":null,"sceneNumbers":null,"headingSpacing":7})");
     ASSERT_TRUE(defaults) << defaults.error();
     EXPECT_EQ(defaults.value().pages.layout, rq::core::page_layout::classic);
     EXPECT_EQ(defaults.value().pages.standard.paper, rq::core::paper_size::letter);
     EXPECT_FALSE(defaults.value().pages.standard.scene_numbers);
+    EXPECT_EQ(defaults.value().pages.standard.blank_lines_before_heading, 2);
 
     struct {
         const char* json;
@@ -192,6 +203,7 @@ TEST(ExportPayload, PageLayoutFields) {
         {R"({"pageLayout":2})", "\"pageLayout\" must be a string"},
         {R"({"paperSize":[]})", "\"paperSize\" must be a string"},
         {R"({"sceneNumbers":"yes"})", "\"sceneNumbers\" must be true or false"},
+        {R"({"headingSpacing":"1"})", "\"headingSpacing\" must be 1 or 2"},
     };
     for (const auto& c : bad) {
         auto parsed = parse_export_payload(c.json);

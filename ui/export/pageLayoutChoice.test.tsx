@@ -63,6 +63,15 @@ describe.each(Object.entries(dialogs))('the %s dialog', (_, open) => {
   });
 });
 
+it('the settings dialog sets the blank lines before scene headings of a Standard project', () => {
+  openProject({ pageLayout: 'standard' });
+  dialogs.settings();
+  const spacing = screen.getByLabelText('Blank Lines Before Scene Headings') as HTMLSelectElement;
+  expect(spacing.value).toBe('2');
+  fireEvent.change(spacing, { target: { value: '1' } });
+  expect([state().projectData.metadata.headingSpacing, state().isDirty]).toEqual([1, true]);
+});
+
 describe('page layout for new projects', () => {
   it.each([
     [undefined, undefined],

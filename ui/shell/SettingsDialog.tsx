@@ -1,7 +1,7 @@
 import { X } from 'lucide-react';
 import { useRef } from 'react';
 import { useProjectStore } from '../state/appStore';
-import { defaultPageLayout, pageLayoutChoices, pageSettingsOf, paperSizeChoices } from '../state/pageLayout';
+import { defaultPageLayout, headingSpacingChoices, pageLayoutChoices, pageSettingsOf, paperSizeChoices } from '../state/pageLayout';
 import { themeOf } from './theme';
 import { useModalKeys } from './useModalKeys';
 import './SettingsDialog.css';
@@ -142,6 +142,17 @@ export function SettingsDialog() {
                         onChange={(e) => updateMetadata({ sceneNumbers: e.target.checked })} />
                       <span>In both margins</span>
                     </label>
+                  </div>
+                </div>
+              )}
+              {projectOpen && page.pageLayout === 'standard' && (
+                <div className="settings-pair">
+                  <div className="settings-field">
+                    <div className="settings-label">Blank Lines Before Scene Headings</div>
+                    <select className="dashboard-input settings-select field-select" aria-label="Blank Lines Before Scene Headings"
+                      value={page.headingSpacing} onChange={(e) => updateMetadata({ headingSpacing: e.target.value === '1' ? 1 : 2 })}>
+                      {headingSpacingChoices.map(([value, label]) => <option key={value} value={value}>{label}</option>)}
+                    </select>
                   </div>
                 </div>
               )}

@@ -15,10 +15,18 @@ export const paperSizeChoices: ReadonlyArray<[PaperSize, string]> = [
   ['a4', 'A4'],
 ];
 
+// Blank lines before a scene heading in the Standard layout: the one every element has, and one more.
+export type HeadingSpacing = 1 | 2;
+export const headingSpacingChoices: ReadonlyArray<[HeadingSpacing, string]> = [
+  [1, '1 Line'],
+  [2, '2 Lines'],
+];
+
 export interface PageSettings {
   pageLayout: PageLayout;
   paperSize: PaperSize;
   sceneNumbers: boolean;
+  headingSpacing: HeadingSpacing;
 }
 
 export function pageSettingsOf(metadata: unknown): PageSettings {
@@ -27,6 +35,7 @@ export function pageSettingsOf(metadata: unknown): PageSettings {
     pageLayout: fields.pageLayout === 'standard' ? 'standard' : 'classic',
     paperSize: fields.paperSize === 'a4' ? 'a4' : 'letter',
     sceneNumbers: fields.sceneNumbers === true,
+    headingSpacing: fields.headingSpacing === 1 ? 1 : 2,
   };
 }
 

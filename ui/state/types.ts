@@ -30,6 +30,7 @@ export interface ProjectMetadata {
   pageLayout?: 'classic' | 'standard';
   paperSize?: 'letter' | 'a4';
   sceneNumbers?: boolean;
+  headingSpacing?: 1 | 2;
   // Fields a newer or older file carried are kept and written back.
   [field: string]: unknown;
 }
