@@ -9,6 +9,8 @@ import { generateScript } from './scriptGenerator';
 
 const keystrokes = Number(process.env.BENCH_KEYS ?? 40);
 const enters = Number(process.env.BENCH_ENTERS ?? 15);
+// BENCH_LAYOUT=standard types with the Standard page view on (laid out by the host) instead of the Classic pages.
+const layout = process.env.BENCH_LAYOUT === 'standard' ? 'standard' : 'classic';
 
 // Installed in the page: records the work of each key press.
 function installProbe(): void {
@@ -51,10 +53,11 @@ test('typing in a 120-page script', async () => {
   try {
     await ours.session.setTimeouts({ script: 120_000 });
     await ours.clickOn('.home-card.new');
-    await ours.execute((doc: unknown) => {
+    await ours.execute((doc: unknown, pageLayout: string) => {
       const s = (window as unknown as { __reelquillTest: { store: { getState(): any } } }).__reelquillTest.store.getState();
       s.updateScriptContent(doc);
-    }, script);
+      if (pageLayout === 'standard') s.updateMetadata({ pageLayout });
+    }, script, layout);
     await ours.clickOn('.sidebar-item[data-view="script"]');
     await ours.waitFor('the long script', () => ours.execute(() => document.querySelectorAll('.ProseMirror > *').length > 2900 || undefined), 60_000);
     await ours.execute(installProbe);
@@ -95,7 +98,7 @@ test('typing in a 120-page script', async () => {
     const sorted = [...values].sort((a, b) => a - b);
     return `${median(values).toFixed(1)} / ${sorted[Math.floor(sorted.length * 0.95)]!.toFixed(1)} ms`;
   };
-  report(`Typing in the middle of a ${script.content!.length}-block script (median / p95 of main-thread work)`, [
+  report(`Typing in the middle of a ${script.content!.length}-block script, ${layout} pages (median / p95 of main-thread work)`, [
     ['ReelQuill keystroke', row(appKeys)],
     ['bare contenteditable keystroke', row(bareKeys)],
     ['keystroke ratio (target <= 1.3)', `${(median(appKeys) / median(bareKeys)).toFixed(2)}x`],

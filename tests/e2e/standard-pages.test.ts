@@ -164,13 +164,15 @@ describe('scripts in the Standard layout', () => {
     await showStandard(generateScript(), 'letter');
     const times: number[] = [];
     const timings: string[] = [];
-    for (let i = 0; i < 9; i++) {
-      const result = await app.evaluate<{ ms: number; timing: string }>(() => {
+    // A character typed near the top, and a new block there (which moves every line after it down).
+    const edit = (kind: 'insert' | 'split') =>
+      app.evaluate<{ ms: number; timing: string }>((what: string) => {
         const dom = document.querySelector<HTMLElement>('.ProseMirror')!;
         const editor = (dom as any).editor;
         const before = Number(dom.dataset.layoutsDrawn);
         const started = performance.now();
-        editor.commands.insertContentAt(3, 'x');
+        if (what === 'insert') editor.commands.insertContentAt(3, 'x');
+        else editor.chain().setTextSelection(5).splitBlock().run();
         const typed = performance.now() - started;
         let frame = 0;
         requestAnimationFrame(() => (frame = performance.now() - started));
@@ -182,10 +184,15 @@ describe('scripts in the Standard layout', () => {
           });
           observer.observe(dom, { attributes: true });
         });
-      });
+      }, kind);
+    for (let i = 0; i < 9; i++) {
+      const result = await edit('insert');
       times.push(result.ms);
       timings.push(result.timing);
     }
+    const splits: number[] = [];
+    for (let i = 0; i < 5; i++) splits.push((await edit('split')).ms);
+    console.log(`Standard view after a new block (120 pages): median ${[...splits].sort((a, b) => a - b)[2]!.toFixed(0)} ms [${splits.map((t) => t.toFixed(0)).join(', ')}]`);
     const median = [...times].sort((a, b) => a - b)[4]!;
     console.log(`Standard view after an edit (120 pages): median ${median.toFixed(0)} ms [${times.map((t) => t.toFixed(0)).join(', ')}]; insert/its frame, then serialise, host, decorations, the previous dispatch: ${timings.join(' | ')}`);
     if (shots) {

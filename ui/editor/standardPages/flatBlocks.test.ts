@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, test } from 'vitest';
 import { scriptSchema } from '../extensions';
-import { flattenBlocks, printedPositions } from './flatBlocks';
+import { flattenBlocks, lineStarts, printedPositions } from './flatBlocks';
 
 const text = (value: string) => ({ type: 'text', text: value });
 const block = (type: string, ...content: unknown[]) => ({ type, ...(content.length ? { content } : {}) });
@@ -56,5 +56,17 @@ describe('printedPositions maps characters of the printed text back into the doc
     const doc = docOf(para('before'), node);
     const flat = flattenBlocks(doc)[1]!;
     expect(printedPositions(flat, offsets).map((pos) => pos - flat.pos - 1)).toEqual(expected);
+  });
+});
+
+describe('lineStarts wraps as the layout engine does', () => {
+  test.each([
+    ['short', 'one two', 10, [0]],
+    ['exactly full, then a space', 'aaaaa bbbbb', 5, [0, 6]],
+    ['at the last space that lets the line hold', 'aaa bbb ccc ddd', 8, [0, 8]],
+    ['spaces at the break belong to neither line', 'aaa    bbb', 5, [0, 7]],
+    ['a word longer than a line is cut where the line is full', 'aa bbbbbbbbbbbb', 5, [0, 3, 8, 13]],
+  ])('%s', (_, text, columns, expected) => {
+    expect(lineStarts(text, columns)).toEqual(expected);
   });
 });

@@ -10,6 +10,8 @@ export interface FlatBlock {
   // A list item's first block carries its marker ("1. ", "- "); blocks of a list are set in by `indent` columns.
   marker: string;
   indent: number;
+  // The node before it in the same parent, if any: what the page's style rules see as its neighbour.
+  previous: PMNode | null;
 }
 
 // Containers nested deeper than this are read by the engine as one block.
@@ -23,27 +25,28 @@ interface Place {
 
 export function flattenBlocks(doc: PMNode): FlatBlock[] {
   const out: FlatBlock[] = [];
-  const emit = (node: PMNode, pos: number, at: Place) => {
-    out.push({ node, pos, marker: at.marker, indent: at.indent });
+  const emit = (node: PMNode, pos: number, at: Place, previous: PMNode | null) => {
+    out.push({ node, pos, marker: at.marker, indent: at.indent, previous });
     at.indent = Math.min(at.indent + at.marker.length, maxIndent);
     at.marker = '';
   };
-  const visit = (node: PMNode, pos: number, at: Place, depth: number) => {
-    if (node.isTextblock || node.isLeaf || node.childCount === 0 || depth >= maxDepth) return emit(node, pos, at);
+  const visit = (node: PMNode, pos: number, at: Place, depth: number, previous: PMNode | null) => {
+    if (node.isTextblock || node.isLeaf || node.childCount === 0 || depth >= maxDepth) return emit(node, pos, at, previous);
     const list = node.type.name === 'orderedList' || node.type.name === 'bulletList';
     const ordered = node.type.name === 'orderedList';
     let number = ordered ? listStart(node) : 0;
-    node.forEach((child, offset) => {
-      if (!list) return visit(child, pos + 1 + offset, at, depth + 1);
+    node.forEach((child, offset, index) => {
+      const before = index > 0 ? node.child(index - 1) : null;
+      if (!list) return visit(child, pos + 1 + offset, at, depth + 1, before);
       // A list item takes the marker its list was waiting to give, before its own.
       const outer = at.marker;
       at.marker = '';
       const inside: Place = { indent: at.indent, marker: outer + (ordered ? `${number++}. ` : '- ') };
       at.indent = Math.min(at.indent + outer.length, maxIndent);
-      visit(child, pos + 1 + offset, inside, depth + 1);
+      visit(child, pos + 1 + offset, inside, depth + 1, before);
     });
   };
-  doc.forEach((child, offset) => visit(child, offset, { indent: 0, marker: '' }, 0));
+  doc.forEach((child, offset, index) => visit(child, offset, { indent: 0, marker: '' }, 0, index > 0 ? doc.child(index - 1) : null));
   return out;
 }
 
@@ -101,4 +104,47 @@ export function printedPositions(block: FlatBlock, offsets: readonly number[]): 
   const end = block.pos + node.nodeSize - 1;
   while (next < offsets.length) result.push(end), next++;
   return result;
+}
+
+// Text the browser breaks only at spaces, as the layout engine does: letters of the Latin alphabets, digits,
+// spaces and punctuation with no break opportunity of its own ("!" and "?" only before a space or at the end).
+const plainText = /^(?:[A-Za-z0-9\u00C0-\u00D6\u00D8-\u00DE\u00E0-\u00F6\u00F8-\u00FE .,;:'"()&]|[!?](?= |$))*$/;
+
+// The block's printed text when the browser wraps it as the engine does (plain text runs, not starting with a
+// space); null when it may not.
+export function plainPrintedText(block: FlatBlock): string | null {
+  const { node } = block;
+  if (!node.isTextblock) return null;
+  let text = '';
+  for (let i = 0; i < node.childCount; i++) {
+    const child = node.child(i);
+    if (!child.isText) return null;
+    text += child.text;
+  }
+  if (text.startsWith(' ') || !plainText.test(text)) return null;
+  return capitalTypes.has(node.type.name) ? text.toUpperCase() : text;
+}
+
+// Where the engine's lines of `text` begin, wrapped at `columns` (text without line breaks): the last space that
+// lets the line hold, or the word cut where the line is full; the spaces at a break belong to neither line.
+export function lineStarts(text: string, columns: number): number[] {
+  const starts = [0];
+  let start = 0;
+  for (;;) {
+    const limit = start + columns;
+    if (limit >= text.length) return starts;
+    let end = limit;
+    if (text[limit] !== ' ') {
+      let space = limit;
+      while (space > start && text[space - 1] !== ' ') space--;
+      if (space > start) end = space - 1;
+    }
+    let kept = end;
+    while (kept > start && text[kept - 1] === ' ') kept--;
+    if (kept === start) end = limit;
+    start = end;
+    while (start < text.length && text[start] === ' ') start++;
+    if (start >= text.length) return starts;
+    starts.push(start);
+  }
 }

@@ -66,8 +66,8 @@ test('only the pages that differ are drawn again', async () => {
   await sleep(50);
   // find() copies what it returns; a kept decoration keeps its type, a rebuilt one has a new one.
   const typeOf = (decoration: object) => (decoration as { type: object }).type;
-  const kept = typeOf(before.find((d) => d.from < view.state.doc.child(0).nodeSize)!);
-  expect(drawn().map(typeOf)).toContain(kept);
-  expect(drawn().map(typeOf).filter((type) => before.map(typeOf).includes(type))).toHaveLength(1);
+  const pageOne = before.filter((d) => d.from < view.state.doc.child(0).nodeSize).map(typeOf);
+  expect(pageOne.length).toBeGreaterThan(0);
+  expect(drawn().map(typeOf).filter((type) => before.map(typeOf).includes(type))).toEqual(pageOne);
   expect(marks()).toEqual([['wrap', 'bbbb'], ['gap', 'Xcccc dddd'], ['wrap', 'dddd'], ['gap', 'eeee ffff'], ['wrap', 'ffff']]);
 });

@@ -8,11 +8,13 @@ import { buildViewDecorations, changedPages, gapSpec, pagesRegion, type Standard
 const text = (value: string) => ({ type: 'text', text: value });
 const block = (type: string, value: string) => ({ type, content: [text(value)] });
 
-// A heading, action of two lines, a cue and dialogue that goes on overleaf after "Two." (character 5).
+// A heading, action of two lines with a hyphen (where the browser may break too), plain action of two lines, a cue
+// and dialogue that goes on overleaf after "Two." (character 5). The second action has two blank lines before it.
 const doc = scriptSchema.nodeFromJSON({
   type: 'doc',
   content: [
     block('sceneHeading', 'int. room - day'),
+    block('action', `${'a'.repeat(40)} ${'b'.repeat(20)}-${'b'.repeat(19)}`),
     block('action', `${'a'.repeat(40)} ${'b'.repeat(40)}`),
     block('character', 'ana'),
     block('dialogue', 'One. Two. Three.'),
@@ -21,8 +23,8 @@ const doc = scriptSchema.nodeFromJSON({
 const blocks = flattenBlocks(doc);
 const answer: StandardViewAnswer = {
   pages: [
-    { number: 1, runs: [[0, 0, 0], [1, 2, 0, 41], [2, 5, 0], [3, 6, 0]], more: 7 },
-    { number: 2, runs: [[3, 1, 5]], cont: "ANA (CONT'D)" },
+    { number: 1, runs: [[0, 0, 0], [1, 2, 0, 41], [2, 6, 0, 41], [3, 9, 0], [4, 10, 0]], more: 11 },
+    { number: 2, runs: [[4, 1, 5]], cont: "ANA (CONT'D)" },
   ],
 };
 
@@ -39,32 +41,32 @@ function describeAll(decorations: Decoration[]) {
 }
 
 describe('the decorations of a host answer', () => {
-  test('line starts, blank lines and the page gap with (MORE) and the repeated cue', () => {
+  test('line starts the browser would not make, blank lines the style sheet does not give, the page gap with (MORE) and the cue', () => {
     expect(describeAll(buildViewDecorations(doc, answer, 'letter', false, blocks))).toEqual([
       ['wrap', '1@41'],
-      // 47 rows left on page 1, its 96 px bottom margin, the 40 px gap, page 2's top margin and its CONT'D row.
-      ['gap', '3@5', 47 * 16 + 96 + 40 + 96 + 16, 0, "ANA (CONT'D)", 115.2],
-      ['node', 1, { style: 'margin-top: 16px' }],
-      ['node', 2, { style: 'margin-top: 16px' }],
+      // 43 rows left on page 1, its 96 px bottom margin, the 40 px gap, page 2's top margin and its CONT'D row.
+      ['gap', '4@5', 43 * 16 + 96 + 40 + 96 + 16, 0, "ANA (CONT'D)", 115.2],
+      ['node', 0, { style: 'margin-top: 0px' }],
+      ['node', 2, { style: 'margin-top: 32px' }],
     ]);
   });
 
   test('A4 keeps the rows and grows the bottom margin; scene numbers count the headings', () => {
     const decorations = describeAll(buildViewDecorations(doc, answer, 'a4', true, blocks));
-    expect(decorations[1]![2]).toBeCloseTo(47 * 16 + (841.89 / 72) * 96 - 96 - 54 * 16 + 40 + 96 + 16, 6);
-    expect(decorations).toContainEqual(['node', 0, { 'data-scene': '1' }]);
+    expect(decorations[1]![2]).toBeCloseTo(43 * 16 + (841.89 / 72) * 96 - 96 - 54 * 16 + 40 + 96 + 16, 6);
+    expect(decorations).toContainEqual(['node', 0, { style: 'margin-top: 0px', 'data-scene': '1' }]);
   });
 
   test('a range of pages draws only them, its gap read from the page before', () => {
     expect(describeAll(buildViewDecorations(doc, answer, 'letter', false, blocks, { from: 1, to: 1 }))).toEqual([
-      ['gap', '3@5', 47 * 16 + 96 + 40 + 96 + 16, 0, "ANA (CONT'D)", 115.2],
+      ['gap', '4@5', 43 * 16 + 96 + 40 + 96 + 16, 0, "ANA (CONT'D)", 115.2],
     ]);
-    expect(pagesRegion(doc, answer, blocks, { from: 1, to: 1 })).toEqual({ from: blocks[3]!.pos, to: doc.content.size });
+    expect(pagesRegion(doc, answer, blocks, { from: 1, to: 1 })).toEqual({ from: blocks[4]!.pos, to: doc.content.size });
   });
 
   test('blocks the document does not have are left out', () => {
     const stale = { pages: [{ number: 1, runs: [[0, 0, 0], [9, 2, 0, 5]] }] };
-    expect(buildViewDecorations(doc, stale, 'letter', false, blocks)).toEqual([]);
+    expect(describeAll(buildViewDecorations(doc, stale, 'letter', false, blocks))).toEqual([['node', 0, { style: 'margin-top: 0px' }]]);
   });
 });
 

@@ -3,7 +3,7 @@
 // repeated with "(CONT'D)". Nothing is measured: every line is 16 px.
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { Decoration } from '@tiptap/pm/view';
-import { flattenBlocks, printedPositions, type FlatBlock } from './flatBlocks';
+import { flattenBlocks, lineStarts, plainPrintedText, printedPositions, type FlatBlock } from './flatBlocks';
 import {
   cueLeft,
   elementColumn,
@@ -44,6 +44,30 @@ export function blockColumn(block: FlatBlock): { left: number; columns: number }
   const setIn = block.indent + block.marker.length;
   if (setIn === 0) return base;
   return { left: base.left + setIn / 10, columns: Math.max(base.columns - setIn, 20) };
+}
+
+const speech = new Set(['character', 'parenthetical', 'dialogue']);
+
+// The blank lines the style sheet puts before a block (standardPages.css): two before a heading, none between a
+// cue, its parentheticals and its dialogue when they are neighbours, one otherwise. Only where the engine's count
+// differs does a block get a margin of its own, so that few blocks carry decorations (each one makes every edit
+// costlier to draw).
+export function styledBlankLines(block: FlatBlock): number {
+  const type = block.node.type.name;
+  if (type === 'sceneHeading') return 2;
+  if ((type === 'parenthetical' || type === 'dialogue') && block.previous && speech.has(block.previous.type.name)) return 0;
+  return 1;
+}
+
+// Whether the browser, left to itself, breaks the lines of `block` from character `from` to `to` where the engine did.
+function wrapsAlike(block: FlatBlock, offsets: readonly number[], to: number | undefined): boolean {
+  const text = plainPrintedText(block);
+  if (text === null) return false;
+  const from = offsets[0]!;
+  let part = text.slice(from, to);
+  if (to !== undefined) part = part.trimEnd();
+  const starts = lineStarts(part, blockColumn(block).columns);
+  return starts.length === offsets.length && starts.every((start, i) => start + from === offsets[i]);
 }
 
 function wrapBreak(pos: number): Decoration {
@@ -109,7 +133,7 @@ export function buildViewDecorations(
 ): Decoration[] {
   const { bottom } = paperGeometry(paper);
   const decorations: Decoration[] = [];
-  const styled = new Map<number, { margin: number }>();
+  const margins = new Map<number, number>();
   let usedRows = lastRow(answer.pages[range.from - 1]);
   let more: number | null = answer.pages[range.from - 1]?.more ?? null;
   for (let index = range.from; index <= range.to; index++) {
@@ -119,13 +143,15 @@ export function buildViewDecorations(
       const [blockIndex, row, ...offsets] = run;
       const block = blocks[blockIndex!];
       if (!block || offsets.length === 0) return;
-      const positions = printedPositions(block, offsets);
+      // Walking the block's text is needed only for a break the browser would not make.
+      let known: number[] | undefined;
+      const positions = () => (known ??= printedPositions(block, offsets));
       const inside = block.node.isTextblock;
       const left = inside ? blockColumn(block).left : 0;
-      if (offsets[0] === 0) styled.set(blockIndex!, { margin: index > 0 && runIndex === 0 ? 0 : (row! - end) * linePx });
+      if (offsets[0] === 0) margins.set(blockIndex!, index > 0 && runIndex === 0 ? 0 : row! - end);
       if (index > 0 && runIndex === 0) {
         const height = (linesPerPage - usedRows) * linePx + bottom + pageGapPx + textTopPx + (page.cont ? linePx : 0);
-        const pos = offsets[0] === 0 ? (inside ? block.pos + 1 : block.pos) : positions[0]!;
+        const pos = offsets[0] === 0 ? (inside ? block.pos + 1 : block.pos) : positions()[0]!;
         decorations.push(
           pageGap(pos, {
             standardGap: true,
@@ -136,7 +162,12 @@ export function buildViewDecorations(
           }),
         );
       }
-      for (let line = 1; line < offsets.length; line++) decorations.push(wrapBreak(positions[line]!));
+      // The block goes on overleaf when the next page opens with it.
+      const next = runIndex === page.runs.length - 1 ? answer.pages[index + 1]?.runs[0] : undefined;
+      const to = next && next[0] === blockIndex && next[2]! > 0 ? next[2] : undefined;
+      if (offsets.length > 1 && !wrapsAlike(block, offsets, to)) {
+        for (let line = 1; line < offsets.length; line++) decorations.push(wrapBreak(positions()[line]!));
+      }
       end = row! + offsets.length;
     });
     usedRows = end;
@@ -146,11 +177,11 @@ export function buildViewDecorations(
   blocks.forEach((block, index) => {
     const heading = block.node.type.name === 'sceneHeading';
     if (heading) scene++;
-    const style = styled.get(index);
-    if (!style) return;
+    const lines = margins.get(index);
+    if (lines === undefined) return;
     const setIn = block.indent + block.marker.length > 0;
     const rules: string[] = [];
-    if (style.margin) rules.push(`margin-top: ${style.margin}px`);
+    if (lines !== styledBlankLines(block)) rules.push(`margin-top: ${lines * linePx}px`);
     if (setIn) {
       const { left, columns } = blockColumn(block);
       rules.push(`margin-left: ${left}in`, `width: ${columns}ch`);
