@@ -152,8 +152,11 @@ describe('scripts in the Standard layout', () => {
           await store(app, 'setGlobalSettings', { theme });
           await app.setWindowRect({ width, height });
           await app.settle();
+          const backdrop = theme === 'light' ? '#f6f5f4' : '#1e1c1a';
+          await app.execute(() => document.querySelector('.ProseMirror')!.scrollIntoView());
+          await app.screenshot(join(shots, `standard-${width}x${height}-${theme}-top.png`), { backdrop });
           await app.execute(() => document.querySelector('.standard-page-gap')!.scrollIntoView({ block: 'center' }));
-          await app.screenshot(join(shots, `standard-${width}x${height}-${theme}-more.png`), { backdrop: theme === 'light' ? '#f6f5f4' : '#1e1c1a' });
+          await app.screenshot(join(shots, `standard-${width}x${height}-${theme}-more.png`), { backdrop });
         }
       }
       await app.setWindowRect({ width: 1280, height: 800 });
