@@ -28,7 +28,7 @@ afterAll(async () => {
 // What is printed as one line compares whatever the spacing and case (headings and cues are shown in capitals by CSS).
 const norm = (line: string) => line.replace(/\s+/g, ' ').trim().toUpperCase();
 
-type ScreenPages = { first: string; last: string }[];
+type ScreenPages = { first: string; last: string; rows?: [number, number] }[];
 
 // Every character on screen placed by its rectangle: its page from the sheets' stride, its row from the 16 px lines.
 const readScreen = () =>
@@ -55,7 +55,7 @@ const readScreen = () =>
         rows.get(key)!.push({ x: widest.left, char: node.data[i]! });
       }
     }
-    const pages: { first: string; last: string }[] = sheets.map(() => ({ first: '', last: '' }));
+    const pages: ScreenPages = sheets.map(() => ({ first: '', last: '' }));
     const byPage = new Map<number, number[]>();
     for (const key of rows.keys()) {
       const [page, row] = key.split(' ').map(Number) as [number, number];
@@ -66,7 +66,8 @@ const readScreen = () =>
     for (const [page, list] of byPage) {
       const nonEmpty = list.filter((row) => text(page, row).trim() !== '');
       if (!nonEmpty.length) continue;
-      pages[page] = { first: text(page, Math.min(...nonEmpty)), last: text(page, Math.max(...nonEmpty)) };
+      const [top, bottom] = [Math.min(...nonEmpty), Math.max(...nonEmpty)];
+      pages[page] = { first: text(page, top), last: text(page, bottom), rows: [top, bottom] };
     }
     return pages;
   });
@@ -86,12 +87,12 @@ function readPdf(path: string): ScreenPages {
 
 // The script is set first, then the layout: the editor made for the Standard layout starts with the whole script, so
 // its first answer drawn is the one for this script.
-async function showStandard(content: unknown, paperSize: 'letter' | 'a4'): Promise<void> {
+async function showStandard(content: unknown, paperSize: 'letter' | 'a4', headingSpacing: 1 | 2 = 2): Promise<void> {
   await store(app, 'updateMetadata', { pageLayout: 'classic' });
   await app.settle();
   await store(app, 'updateScriptContent', content);
   await app.settle();
-  await store(app, 'updateMetadata', { pageLayout: 'standard', paperSize });
+  await store(app, 'updateMetadata', { pageLayout: 'standard', paperSize, headingSpacing });
   await app.waitFor('the Standard pages', async () => {
     await app.settle();
     return app.execute<boolean>(() => {
@@ -130,9 +131,11 @@ describe('scripts in the Standard layout', () => {
     ['a 120-page script', 'a4', generateScript(), 100, false],
     ['speech over a page break, a mention and a list', 'letter', crafted, 3, true],
   ] as const)('%s on %s shows the pages of the PDF', async (_, paperSize, script, atLeast, split) => {
-    await showStandard(script, paperSize);
+    // The crafted script also has one blank line before its headings instead of two.
+    const headingSpacing = split ? 1 : 2;
+    await showStandard(script, paperSize, headingSpacing);
     const path = join(dir, `script-${atLeast}-${paperSize}.pdf`);
-    const payload = { document: script, pageLayout: 'standard', paperSize, options: { includeScript: true } };
+    const payload = { document: script, pageLayout: 'standard', paperSize, headingSpacing, options: { includeScript: true } };
     const exported = (await app.call('export_pdf', payload, { path })) as { pages: number };
     const pdf = readPdf(path);
     expect(pdf.length).toBe(exported.pages);
@@ -143,6 +146,18 @@ describe('scripts in the Standard layout', () => {
       .map((page, i) => ({ page: i + 1, pdf: page, screen: screen[i] }))
       .filter(({ pdf, screen }) => norm(pdf.first) !== norm(screen?.first ?? '') || norm(pdf.last) !== norm(screen?.last ?? ''));
     expect(differ.slice(0, 5)).toEqual([]);
+    // Each page's first and last line sit on the rows the engine gave them.
+    type View = { pages: { runs: number[][]; more?: number; cont?: string }[] };
+    const view = (await app.call('layout_view', payload)) as View;
+    const rows = view.pages.map((page) => {
+      const last = page.runs[page.runs.length - 1];
+      const end = last ? last[1]! + last.length - 3 : 0;
+      return [page.cont ? 0 : (page.runs[0]?.[1] ?? 0), Math.max(end, page.more ?? -1)];
+    });
+    // The editor keeps an empty paragraph at the end, which has no text to read on screen: the last page's foot is left out.
+    rows[rows.length - 1]![1] = screen[screen.length - 1]!.rows![1];
+    const misplaced = screen.map((page, i) => ({ page: i + 1, screen: page.rows, engine: rows[i] })).filter((p) => String(p.screen) !== String(p.engine));
+    expect(misplaced.slice(0, 3)).toEqual([]);
     // The speech goes on overleaf: (MORE) ends a page, the cue with CONT'D opens the next.
     const more = pdf.findIndex((page) => norm(page.last) === '(MORE)');
     expect(more >= 0 && norm(pdf[more + 1]!.first) === "MARA (CONT'D)").toBe(split);

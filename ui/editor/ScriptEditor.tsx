@@ -98,13 +98,15 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
 
   const paper: PaperSize | undefined = standard?.paper;
   const sceneNumbers = standard?.sceneNumbers;
-  const laidOutStandard = useRef({ paper, sceneNumbers });
+  const headingSpacing = standard?.headingSpacing;
+  const laidOutStandard = useRef({ paper, sceneNumbers, headingSpacing });
   useEffect(() => {
     const last = laidOutStandard.current;
-    if (!editor || editor.isDestroyed || (last.paper === paper && last.sceneNumbers === sceneNumbers)) return;
-    laidOutStandard.current = { paper, sceneNumbers };
+    if (!editor || editor.isDestroyed) return;
+    if (last.paper === paper && last.sceneNumbers === sceneNumbers && last.headingSpacing === headingSpacing) return;
+    laidOutStandard.current = { paper, sceneNumbers, headingSpacing };
     relayoutStandardPages(editor.view);
-  }, [editor, paper, sceneNumbers]);
+  }, [editor, paper, sceneNumbers, headingSpacing]);
 
   useEffect(() => {
     if (!editor) return;

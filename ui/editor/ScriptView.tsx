@@ -38,6 +38,7 @@ const selectZoom = (state: ProjectState) => scriptZoom(state.globalSettings);
 const selectStandard = (state: ProjectState) => pageSettingsOf(state.projectData.metadata).pageLayout === 'standard';
 const selectPaper = (state: ProjectState) => pageSettingsOf(state.projectData.metadata).paperSize;
 const selectSceneNumbers = (state: ProjectState) => pageSettingsOf(state.projectData.metadata).sceneNumbers;
+const selectHeadingSpacing = (state: ProjectState) => pageSettingsOf(state.projectData.metadata).headingSpacing;
 
 export function ScriptView() {
   const scriptContent = useProjectStore(selectScriptContent);
@@ -45,9 +46,10 @@ export function ScriptView() {
   const isStandard = useProjectStore(selectStandard);
   const paper = useProjectStore(selectPaper);
   const sceneNumbers = useProjectStore(selectSceneNumbers);
+  const headingSpacing = useProjectStore(selectHeadingSpacing);
   const standard: StandardPageSettings | undefined = useMemo(
-    () => (isStandard ? { paper, sceneNumbers } : undefined),
-    [isStandard, paper, sceneNumbers],
+    () => (isStandard ? { paper, sceneNumbers, headingSpacing } : undefined),
+    [isStandard, paper, sceneNumbers, headingSpacing],
   );
   const pageWidth = standard ? paperGeometry(standard.paper).width : pageSettings.pageWidth;
   const setGlobalSettings = useProjectStore((s) => s.setGlobalSettings);

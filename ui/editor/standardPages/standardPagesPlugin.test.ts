@@ -38,7 +38,7 @@ const marks = () =>
 test('one request at a time; an answer for an older document is mapped through the edits since, then asked again', async () => {
   open('aaaa bbbb', 'cccc dddd');
   expect(requests).toHaveLength(1);
-  expect(JSON.parse(requests[0]!.payload)).toMatchObject({ paperSize: 'letter', sceneNumbers: false, document: { type: 'doc' } });
+  expect(JSON.parse(requests[0]!.payload)).toMatchObject({ paperSize: 'letter', sceneNumbers: false, headingSpacing: 2, document: { type: 'doc' } });
   view.dispatch(view.state.tr.insertText('XX', 1));
   await sleep(50);
   expect(requests).toHaveLength(1);

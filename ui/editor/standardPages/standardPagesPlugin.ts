@@ -15,18 +15,19 @@ import { buildViewDecorations, changedPages, pagesRegion, type StandardViewAnswe
 interface Drawn {
   answer: StandardViewAnswer;
   blocks: number;
-  paper: PaperSize;
-  sceneNumbers: boolean;
+  settings: string;
 }
 
 export interface StandardPageSettings {
   paper: PaperSize;
   sceneNumbers: boolean;
+  // Blank lines before a scene heading; 2 when absent.
+  headingSpacing?: 1 | 2;
 }
 
 export interface StandardPagesOptions {
   settings(): StandardPageSettings;
-  // Sends the export payload's form ({document, paperSize, sceneNumbers}) to the layout engine.
+  // Sends the export payload's form ({document, paperSize, sceneNumbers, headingSpacing}) to the layout engine.
   layout(payload: string): Promise<StandardViewAnswer>;
   // After the last edit, before the document is sent.
   delay?: number;
@@ -38,6 +39,7 @@ export interface StandardPagesState {
   decorations: DecorationSet;
   pageCount: number;
   paper: PaperSize;
+  headingSpacing: 1 | 2;
   // Counts the requests for a new layout that no edit caused.
   generation: number;
   // Counts the answers drawn.
@@ -46,7 +48,9 @@ export interface StandardPagesState {
   timing: string;
 }
 
-type Meta = { decorations: DecorationSet; pageCount: number; paper: PaperSize; timing: string } | { relayout: true };
+type Meta =
+  | { decorations: DecorationSet; pageCount: number; paper: PaperSize; headingSpacing: 1 | 2; timing: string }
+  | { relayout: true };
 
 export const standardPagesKey = new PluginKey<StandardPagesState>('standardPages');
 
@@ -135,15 +139,16 @@ class StandardPagesView {
 
   // The decorations for `answer`, laid out from `doc`, on the document shown now (`tracker` maps between the two).
   // Only the pages that differ from those drawn last are built again; the others keep their decorations.
-  private decorate(doc: PMNode, answer: StandardViewAnswer, tracker: Mapping, paper: PaperSize, sceneNumbers: boolean): DecorationSet {
+  private decorate(doc: PMNode, answer: StandardViewAnswer, tracker: Mapping, settings: StandardPageSettings): DecorationSet {
+    const { paper, sceneNumbers, headingSpacing = 2 } = settings;
     const blocks = flattenBlocks(doc);
     const last = this.drawn;
-    this.drawn = { answer, blocks: blocks.length, paper, sceneNumbers };
+    this.drawn = { answer, blocks: blocks.length, settings: JSON.stringify([paper, sceneNumbers, headingSpacing]) };
     const current = standardPagesKey.getState(this.view.state)!.decorations;
-    const full = !last || last.paper !== paper || last.sceneNumbers !== sceneNumbers || (sceneNumbers && last.blocks !== blocks.length);
+    const full = !last || last.settings !== this.drawn.settings || (sceneNumbers && last.blocks !== blocks.length);
     const range = full ? { from: 0, to: answer.pages.length - 1 } : changedPages(last.answer, answer, last.blocks, blocks.length);
     if (!range || answer.pages.length === 0) return current;
-    const built = DecorationSet.create(doc, buildViewDecorations(doc, answer, paper, sceneNumbers, blocks, range));
+    const built = DecorationSet.create(doc, buildViewDecorations(doc, answer, paper, sceneNumbers, blocks, range, headingSpacing));
     const mapped = tracker.maps.length ? built.map(tracker, this.view.state.doc) : built;
     if (full) return mapped;
     const region = pagesRegion(doc, answer, blocks, range);
@@ -161,23 +166,24 @@ class StandardPagesView {
     }
     const started = performance.now();
     const doc = this.view.state.doc;
-    const { paper, sceneNumbers } = this.options.settings();
+    const settings = this.options.settings();
+    const { paper, sceneNumbers, headingSpacing = 2 } = settings;
     const tracker = new Mapping();
     this.trackers.add(tracker);
     this.inFlight = true;
-    const payload = JSON.stringify({ document: toStoredJson(doc), paperSize: paper, sceneNumbers });
+    const payload = JSON.stringify({ document: toStoredJson(doc), paperSize: paper, sceneNumbers, headingSpacing });
     const sent = performance.now();
     this.options
       .layout(payload)
       .then((answer) => {
         if (this.view.isDestroyed) return;
         const answered = performance.now();
-        const decorations = this.decorate(doc, answer, tracker, paper, sceneNumbers);
+        const decorations = this.decorate(doc, answer, tracker, settings);
         const built = performance.now();
         const timing = [sent - started, answered - sent, built - answered, this.lastDispatch].map((ms) => ms.toFixed(1)).join(' ');
         const pageCount = Math.max(answer.pages.length, 1);
         const tr = this.view.state.tr
-          .setMeta(standardPagesKey, { decorations, pageCount, paper, timing } satisfies Meta)
+          .setMeta(standardPagesKey, { decorations, pageCount, paper, headingSpacing, timing } satisfies Meta)
           .setMeta('addToHistory', false)
           .setMeta(layoutOnlyMeta, true);
         this.view.dispatch(tr);
@@ -202,7 +208,15 @@ export function standardPagesPlugin(options: StandardPagesOptions): Plugin<Stand
   return new Plugin<StandardPagesState>({
     key: standardPagesKey,
     state: {
-      init: () => ({ decorations: DecorationSet.empty, pageCount: 1, paper: options.settings().paper, generation: 0, drawn: 0, timing: '' }),
+      init: () => ({
+        decorations: DecorationSet.empty,
+        pageCount: 1,
+        paper: options.settings().paper,
+        headingSpacing: options.settings().headingSpacing ?? 2,
+        generation: 0,
+        drawn: 0,
+        timing: '',
+      }),
       apply(tr: Transaction, prev: StandardPagesState): StandardPagesState {
         const meta = tr.getMeta(standardPagesKey) as Meta | undefined;
         if (meta && 'decorations' in meta) return { ...meta, generation: prev.generation, drawn: prev.drawn + 1 };
@@ -226,10 +240,10 @@ export function standardPagesPlugin(options: StandardPagesOptions): Plugin<Stand
       },
       decorations: (state) => standardPagesKey.getState(state)!.decorations,
       attributes: (state) => {
-        const { pageCount, paper, drawn, timing } = standardPagesKey.getState(state)!;
+        const { pageCount, paper, headingSpacing, drawn, timing } = standardPagesKey.getState(state)!;
         const { stride } = paperGeometry(paper);
         return {
-          class: 'standard-pages',
+          class: headingSpacing === 1 ? 'standard-pages heading-spacing-1' : 'standard-pages',
           style: `padding-top: ${textTopPx}px; min-height: ${pageCount * stride}px`,
           'data-pages': String(pageCount),
           'data-layouts-drawn': String(drawn),

@@ -52,9 +52,9 @@ const speech = new Set(['character', 'parenthetical', 'dialogue']);
 // cue, its parentheticals and its dialogue when they are neighbours, one otherwise. Only where the engine's count
 // differs does a block get a margin of its own, so that few blocks carry decorations (each one makes every edit
 // costlier to draw).
-export function styledBlankLines(block: FlatBlock): number {
+export function styledBlankLines(block: FlatBlock, headingSpacing: 1 | 2 = 2): number {
   const type = block.node.type.name;
-  if (type === 'sceneHeading') return 2;
+  if (type === 'sceneHeading') return headingSpacing;
   if ((type === 'parenthetical' || type === 'dialogue') && block.previous && speech.has(block.previous.type.name)) return 0;
   return 1;
 }
@@ -130,6 +130,7 @@ export function buildViewDecorations(
   sceneNumbers: boolean,
   blocks: FlatBlock[] = flattenBlocks(doc),
   range: PageRange = { from: 0, to: answer.pages.length - 1 },
+  headingSpacing: 1 | 2 = 2,
 ): Decoration[] {
   const { bottom } = paperGeometry(paper);
   const decorations: Decoration[] = [];
@@ -181,7 +182,7 @@ export function buildViewDecorations(
     if (lines === undefined) return;
     const setIn = block.indent + block.marker.length > 0;
     const rules: string[] = [];
-    if (lines !== styledBlankLines(block)) rules.push(`margin-top: ${lines * linePx}px`);
+    if (lines !== styledBlankLines(block, headingSpacing)) rules.push(`margin-top: ${lines * linePx}px`);
     if (setIn) {
       const { left, columns } = blockColumn(block);
       rules.push(`margin-left: ${left}in`, `width: ${columns}ch`);
