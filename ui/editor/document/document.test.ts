@@ -1,10 +1,11 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, test, vi } from 'vitest';
+import { Fragment, Slice } from '@tiptap/pm/model';
 import { scriptSchema } from '../extensions';
 import { action, bold, br, character, dialogue, doc, italic, link, mention, p, strike, ul, li, underline } from '../testing/builder';
 import { elementText } from './elementText';
 import { loadScript } from './loadDocument';
-import { toStoredJson, type StoredMark, type StoredNode } from './storedJson';
+import { storedJsonText, toStoredJson, type StoredMark, type StoredNode } from './storedJson';
 
 const load = (content: unknown) => toStoredJson(loadScript(scriptSchema, content));
 const text = (value: string, marks?: StoredMark[]): StoredNode => (marks ? { type: 'text', text: value, marks } : { type: 'text', text: value });
@@ -34,6 +35,17 @@ describe('stored JSON form', () => {
       ],
     };
     expect(JSON.stringify(load(stored))).toBe(JSON.stringify(stored));
+  });
+
+  test('the text form built from cached blocks is the stored form stringified, before and after an edit, and for an empty document', () => {
+    const before = loadScript(scriptSchema, { type: 'doc', content: [{ type: 'action', content: [text('one')] }, { type: 'dialogue', content: [text('two', [{ type: 'bold' }])] }] });
+    expect(storedJsonText(before)).toBe(JSON.stringify(toStoredJson(before)));
+    const after = before.replace(1, 4, new Slice(Fragment.from(scriptSchema.text('ONE')), 0, 0));
+    expect(after.child(1)).toBe(before.child(1));
+    expect(storedJsonText(after)).toBe(JSON.stringify(toStoredJson(after)));
+    expect(JSON.parse(storedJsonText(after)).content[0].content[0].text).toBe('ONE');
+    const empty = scriptSchema.topNodeType.create();
+    expect(storedJsonText(empty)).toBe(JSON.stringify(toStoredJson(empty)));
   });
 
   test('marks are stored in the order link, bold, code, italic, strike, underline, whatever order they were made in', () => {

@@ -51,6 +51,24 @@ export function toStoredJson(node: PMNode): StoredNode {
   return json;
 }
 
+// The stored form of each block as text: a keystroke changes one block, and the others' text is kept.
+const storedTexts = new WeakMap<PMNode, string>();
+
+// JSON.stringify(toStoredJson(doc)), built from the cached text of each top-level block.
+export function storedJsonText(doc: PMNode): string {
+  const parts: string[] = [];
+  doc.forEach((child) => {
+    let text = storedTexts.get(child);
+    if (text === undefined) {
+      text = JSON.stringify(toStoredJson(child));
+      storedTexts.set(child, text);
+    }
+    parts.push(text);
+  });
+  const head = JSON.stringify(Object.keys(doc.attrs).length ? { type: doc.type.name, attrs: doc.attrs } : { type: doc.type.name });
+  return parts.length ? `${head.slice(0, -1)},"content":[${parts.join(',')}]}` : head;
+}
+
 export function toScriptDocument(doc: PMNode): ScriptDocument {
   return toStoredJson(doc) as ScriptDocument;
 }

@@ -21,7 +21,6 @@ function open(...texts: string[]): void {
   const plugin = standardPagesPlugin({
     settings: () => ({ paper: 'letter', sceneNumbers: false }),
     layout: (payload) => new Promise((answer) => requests.push({ payload, answer })),
-    delay: 5,
   });
   view = new EditorView(document.body.appendChild(document.createElement('div')), { state: EditorState.create({ doc, plugins: [plugin] }) });
 }

@@ -1,11 +1,11 @@
 // The Standard page view: the host lays the script out (the same engine as the PDF) and the answer is drawn as
-// decorations. Requests go out a moment after the last edit, one at a time; the newest answer wins, and
-// decorations drawn for an older document are mapped through the edits made since.
+// decorations. A request goes out right after an edit, one at a time: edits made while one is out are sent
+// together when it is answered, and decorations drawn for an older document are mapped through them.
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { Mapping } from '@tiptap/pm/transform';
 import { DecorationSet, type EditorView } from '@tiptap/pm/view';
-import { toStoredJson } from '../document/storedJson';
+import { storedJsonText } from '../document/storedJson';
 import { layoutOnlyMeta } from '../pagination/paginationPlugin';
 import { paperGeometry, pxPerInch, textTopPx, type PaperSize } from './standardGeometry';
 import { flattenBlocks } from './flatBlocks';
@@ -29,7 +29,7 @@ export interface StandardPagesOptions {
   settings(): StandardPageSettings;
   // Sends the export payload's form ({document, paperSize, sceneNumbers, headingSpacing}) to the layout engine.
   layout(payload: string): Promise<StandardViewAnswer>;
-  // After the last edit, before the document is sent.
+  // Milliseconds from the last edit to the request; by default it goes out as soon as the edit is done.
   delay?: number;
   // Told of every answer drawn: the milliseconds from the request to the drawn decorations.
   onDrawn?(report: { pages: number; ms: number }): void;
@@ -95,6 +95,7 @@ class Sheets {
 
 class StandardPagesView {
   private timer: ReturnType<typeof setTimeout> | null = null;
+  private queued = false;
   private inFlight = false;
   private again = false;
   private readonly sheets = new Sheets();
@@ -125,11 +126,26 @@ class StandardPagesView {
   }
 
   schedule(): void {
-    if (this.timer) clearTimeout(this.timer);
-    this.timer = setTimeout(() => {
-      this.timer = null;
+    if (this.inFlight) {
+      this.again = true;
+      return;
+    }
+    const delay = this.options.delay ?? 0;
+    if (delay > 0) {
+      if (this.timer) clearTimeout(this.timer);
+      this.timer = setTimeout(() => {
+        this.timer = null;
+        this.send();
+      }, delay);
+      return;
+    }
+    // After the transaction (and any dispatched with it), so that the host lays out while the edit is painted.
+    if (this.queued) return;
+    this.queued = true;
+    queueMicrotask(() => {
+      this.queued = false;
       this.send();
-    }, this.options.delay ?? 40);
+    });
   }
 
   private drawSheets(): void {
@@ -171,7 +187,8 @@ class StandardPagesView {
     const tracker = new Mapping();
     this.trackers.add(tracker);
     this.inFlight = true;
-    const payload = JSON.stringify({ document: toStoredJson(doc), paperSize: paper, sceneNumbers, headingSpacing });
+    // The document's text is cached block by block; the settings follow it.
+    const payload = `{"document":${storedJsonText(doc)},${JSON.stringify({ paperSize: paper, sceneNumbers, headingSpacing }).slice(1)}`;
     const sent = performance.now();
     this.options
       .layout(payload)
