@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "layout/standard_pages.hpp"
+#include "layout/standard_view.hpp"
 #include "pdf_export.hpp"
 #include "script_document.hpp"
 
@@ -130,6 +131,17 @@ void BM_ReadStoredJsonAndLayOut(benchmark::State& state) {
     state.counters["json_bytes"] = static_cast<double>(json.size());
 }
 
+// What layout_view does for the page view: read the request, lay out, write the answer.
+void BM_StandardViewAnswer(benchmark::State& state) {
+    const std::string json = json_of(screenplay());
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto document = rq::core::parse_script_document(json);
+        bytes = rq::core::standard_view_json(rq::core::lay_out_standard(document.value(), {})).size();
+    }
+    state.counters["answer_bytes"] = static_cast<double>(bytes);
+}
+
 // The Standard PDF of the same script into memory: layout, drawing, Courier Prime subset, writing.
 void BM_StandardPdfExport(benchmark::State& state) {
     const script_document document = screenplay();
@@ -151,5 +163,6 @@ void BM_StandardPdfExport(benchmark::State& state) {
 BENCHMARK(BM_StandardLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StandardLayoutAfterAnEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadStoredJsonAndLayOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StandardViewAnswer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StandardPdfExport)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
