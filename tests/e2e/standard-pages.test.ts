@@ -209,8 +209,13 @@ describe('scripts in the Standard layout', () => {
       timings.push(result.timing);
     }
     const splits: number[] = [];
-    for (let i = 0; i < 5; i++) splits.push((await edit('split')).ms);
-    console.log(`Standard view after a new block (120 pages): median ${[...splits].sort((a, b) => a - b)[2]!.toFixed(0)} ms [${splits.map((t) => t.toFixed(0)).join(', ')}]`);
+    const splitTimings: string[] = [];
+    for (let i = 0; i < 5; i++) {
+      const result = await edit('split');
+      splits.push(result.ms);
+      splitTimings.push(result.timing);
+    }
+    console.log(`Standard view after a new block (120 pages): median ${[...splits].sort((a, b) => a - b)[2]!.toFixed(0)} ms [${splits.map((t) => t.toFixed(0)).join(', ')}]; ${splitTimings.join(' | ')}`);
     const median = [...times].sort((a, b) => a - b)[4]!;
     console.log(`Standard view after an edit (120 pages): median ${median.toFixed(0)} ms [${times.map((t) => t.toFixed(0)).join(', ')}]; insert/its frame, then serialise, host, decorations, the previous dispatch: ${timings.join(' | ')}`);
     if (shots) {
