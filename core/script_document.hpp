@@ -34,6 +34,15 @@ struct script_block {
     int indent = 0;  // columns (one Courier character, one space) before the block, for nested lists
     std::vector<text_style> styles = {};  // in order, not overlapping; only runs with a mark (stored form only)
 
+    // Optional attributes of the stored form; older files have none of them.
+    std::string scene_number = {};  // sceneHeading "sceneNumber": the number as written ("12A"); empty when counted
+    bool dual = false;              // character "dual": the second cue of a dual dialogue, with the speech after it
+    bool centered = false;          // action "centered": centred text
+    bool lyrics = false;            // dialogue or action "lyrics": sung lines
+    bool page_break = false;        // horizontalRule "pageBreak": a forced page break
+    bool synopsis = false;          // paragraph "synopsis": a scene's synopsis line
+    int level = 0;                  // heading "level" (1-6): an outline section of that depth
+
     bool operator==(const script_block&) const = default;
 };
 
