@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libsimdjson-dev libzip-dev python3
-  libpodofo-dev libfreetype-dev libpng-dev libjpeg-dev libwebp-dev zlib1g-dev fonts-dejavu-core poppler-utils
+  libpodofo-dev libpugixml-dev libfreetype-dev libpng-dev libjpeg-dev libwebp-dev zlib1g-dev fonts-dejavu-core poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   webkit2gtk-driver xvfb xauth xdotool x11-apps clang libclang-rt-14-dev
 )

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "interchange_script.hpp"
+#include "interchange/interchange_script.hpp"
 #include "result.hpp"
 
 namespace rq::core {
