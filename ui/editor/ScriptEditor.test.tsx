@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { projectStore } from '../state/appStore';
 import { changeFormatEvent } from '../shell/FormatSelect';
 import { placeContextMenu } from './contextMenu/menuPlacement';
-import type { ScriptDocument } from './document/storedJson';
+import { toStoredJson, type ScriptDocument } from './document/storedJson';
 import { documentText } from './document/elementText';
 import { ScriptEditor } from './ScriptEditor';
 import { stubLayout } from './testing/layoutStubs';
@@ -64,7 +64,7 @@ describe('loading and reporting', () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const { editor } = await mount({ type: 'doc', content: [{ type: 'scene' }] });
     expect(warn).toHaveBeenCalled();
-    expect(editor.getJSON()).toEqual({ type: 'doc', content: [{ type: 'paragraph' }] });
+    expect(toStoredJson(editor.state.doc)).toEqual({ type: 'doc', content: [{ type: 'paragraph' }] });
     expect(onUpdate).not.toHaveBeenCalled(); // the stored script stays for the next save
     editor.commands.insertContent('x');
     expect(lastDocument()).toMatchObject({ type: 'doc' });

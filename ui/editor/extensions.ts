@@ -22,16 +22,22 @@ import { ScriptMention } from './mention/mention';
 import { StandardPages } from './standardPages/standardPages';
 import type { StandardPagesOptions } from './standardPages/standardPagesPlugin';
 import { ScriptPlaceholder } from './placeholder/placeholder';
+import { flagAttribute } from './screenplayElements/elementAttributes';
 import { screenplayElementNodes } from './screenplayElements/elementNodes';
+import { WriterNotes } from './writerNotes/writerNotes';
 import { ScreenplayShortcuts } from './screenplayShortcuts/screenplayShortcuts';
 import { TrailingParagraph } from './trailingParagraph/trailingParagraph';
+
+// A synopsis line is a paragraph marked as one; a page break is a rule marked as one.
+const ScriptParagraph = Paragraph.extend({ addAttributes: () => ({ synopsis: flagAttribute('synopsis') }) });
+const ScriptRule = HorizontalRule.extend({ addAttributes: () => ({ pageBreak: flagAttribute('pageBreak') }) });
 
 // With `standard`, the pages are the Standard layout's, laid out by the host; without it, the measured Classic pages.
 export function scriptExtensions(standard?: Partial<StandardPagesOptions>): Extensions {
   return [
     Document,
     // Paragraph's high priority puts it first in the block group, which makes it the default block.
-    Paragraph,
+    ScriptParagraph,
     Text,
     ...screenplayElementNodes,
     Heading,
@@ -40,7 +46,7 @@ export function scriptExtensions(standard?: Partial<StandardPagesOptions>): Exte
     ListItem,
     ListKeymap,
     CodeBlock,
-    HorizontalRule,
+    ScriptRule,
     HardBreak,
     ScriptMention,
     // Link comes first among the marks by its own priority; the click is ours, so it goes through the host.
@@ -55,6 +61,7 @@ export function scriptExtensions(standard?: Partial<StandardPagesOptions>): Exte
     UndoRedo.configure({ depth: 100, newGroupDelay: 500 }),
     TrailingParagraph,
     ScriptPlaceholder,
+    WriterNotes,
     ScreenplayShortcuts,
     LinkClick,
     standard ? StandardPages.configure(standard) : Pagination,

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, test, vi } from 'vitest';
+import { getHTMLFromFragment } from '@tiptap/core';
 import { Fragment, Slice } from '@tiptap/pm/model';
 import { scriptSchema } from '../extensions';
 import { action, bold, br, character, dialogue, doc, italic, link, mention, p, strike, ul, li, underline } from '../testing/builder';
@@ -35,6 +36,30 @@ describe('stored JSON form', () => {
       ],
     };
     expect(JSON.stringify(load(stored))).toBe(JSON.stringify(stored));
+  });
+
+  test('the optional attributes load and are stored when set, and left out when not', () => {
+    const stored = {
+      type: 'doc',
+      content: [
+        { type: 'sceneHeading', attrs: { sceneNumber: '12A' }, content: [text('INT. BARN - NIGHT')] },
+        { type: 'paragraph', attrs: { synopsis: true }, content: [text('They meet.')] },
+        { type: 'character', content: [text('ANNA')] },
+        { type: 'dialogue', attrs: { lyrics: true }, content: [text('La la')] },
+        { type: 'character', attrs: { dual: true }, content: [text('BEN')] },
+        { type: 'dialogue', content: [text('Hush.')] },
+        { type: 'horizontalRule', attrs: { pageBreak: true } },
+        { type: 'action', attrs: { centered: true, lyrics: true }, content: [text('THE END')] },
+        { type: 'action', attrs: { centered: false }, content: [text('[[a note]]')] },
+      ],
+    };
+    const loaded = load(stored);
+    expect(loaded.content![8]).toEqual({ type: 'action', content: [text('[[a note]]')] });
+    expect(JSON.stringify(loaded.content!.slice(0, 8))).toBe(JSON.stringify(stored.content.slice(0, 8)));
+    // The attributes travel in the markup too (copy and paste).
+    const html = getHTMLFromFragment(loadScript(scriptSchema, stored).content, scriptSchema);
+    expect(html).toContain('<div data-scene-number="12A" class="scene-heading">');
+    expect(JSON.stringify(toStoredJson(loadScript(scriptSchema, html)).content!.slice(0, 8))).toBe(JSON.stringify(stored.content.slice(0, 8)));
   });
 
   test('the text form built from cached blocks is the stored form stringified, before and after an edit, and for an empty document', () => {

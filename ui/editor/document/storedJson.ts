@@ -1,5 +1,6 @@
 // The stored JSON form of the script: what `scriptContent` holds and the exporters read.
 import type { Node as PMNode } from '@tiptap/pm/model';
+import { isOptionalAttributeUnset } from '../screenplayElements/elementAttributes';
 
 export interface StoredMark {
   readonly type: string;
@@ -21,6 +22,12 @@ export interface ScriptDocument extends StoredNode {
 // Nodes are immutable, so an unchanged block keeps its stored form between keystrokes instead of being rebuilt.
 const storedForms = new WeakMap<PMNode, StoredNode>();
 
+// The optional attributes are stored only when set, so a block without them is stored as before.
+function storedAttributes(attrs: Readonly<Record<string, unknown>>): Readonly<Record<string, unknown>> | undefined {
+  const kept = Object.entries(attrs).filter(([name, value]) => !isOptionalAttributeUnset(name, value));
+  return kept.length ? Object.freeze(Object.fromEntries(kept)) : undefined;
+}
+
 // Same keys in the same order as ProseMirror's own toJSON, frozen because every report shares them.
 export function toStoredJson(node: PMNode): StoredNode {
   const cached = storedForms.get(node);
@@ -32,7 +39,8 @@ export function toStoredJson(node: PMNode): StoredNode {
     marks?: StoredMark[];
     text?: string;
   } = { type: node.type.name };
-  if (Object.keys(node.attrs).length) json.attrs = Object.freeze({ ...node.attrs });
+  const attrs = storedAttributes(node.attrs);
+  if (attrs) json.attrs = attrs;
   if (node.content.size) {
     const content: StoredNode[] = [];
     node.forEach((child) => content.push(toStoredJson(child)));

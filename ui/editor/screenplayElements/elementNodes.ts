@@ -1,6 +1,14 @@
 // One text-block node per screenplay element: a div of the element's class, read back only on an exact class match.
-import { Node } from '@tiptap/core';
+import { Node, type Attribute } from '@tiptap/core';
+import { flagAttribute, textAttribute } from './elementAttributes';
 import { elementClasses, screenplayElementTypes, type ScreenplayElementType } from './elementTypes';
+
+const elementAttributes: Partial<Record<ScreenplayElementType, Record<string, Attribute>>> = {
+  sceneHeading: { sceneNumber: textAttribute('sceneNumber') },
+  character: { dual: flagAttribute('dual') },
+  action: { centered: flagAttribute('centered'), lyrics: flagAttribute('lyrics') },
+  dialogue: { lyrics: flagAttribute('lyrics') },
+};
 
 function elementNode(type: ScreenplayElementType) {
   const className = elementClasses[type];
@@ -9,11 +17,14 @@ function elementNode(type: ScreenplayElementType) {
     group: 'block',
     content: 'inline*',
     defining: true,
+    addAttributes() {
+      return elementAttributes[type] ?? {};
+    },
     parseHTML() {
       return [{ tag: 'div', getAttrs: (element) => (element.getAttribute('class') === className ? null : false) }];
     },
-    renderHTML() {
-      return ['div', { class: className }, 0];
+    renderHTML({ HTMLAttributes }) {
+      return ['div', { ...HTMLAttributes, class: className }, 0];
     },
   });
 }
