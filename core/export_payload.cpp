@@ -227,6 +227,19 @@ result<std::vector<list_entry>> entry_list(od::value& value, const std::string& 
     return list;
 }
 
+// The request's field for a title-page key of the payload or of a project's metadata; null for other keys.
+std::string* title_page_field(export_request& request, std::string_view key) {
+    return key == "title"        ? &request.title
+           : key == "author"     ? &request.author
+           : key == "contact"    ? &request.contact
+           : key == "draftDate"  ? &request.draft_date
+           : key == "credit"     ? &request.credit
+           : key == "source"     ? &request.source
+           : key == "copyright"  ? &request.copyright
+           : key == "titleNotes" ? &request.title_notes
+                                 : nullptr;
+}
+
 }  // namespace
 
 result<export_request> parse_export_payload(std::string json) {
@@ -251,13 +264,10 @@ result<export_request> parse_export_payload(std::string json) {
         std::string_view key;
         if (std::move(field_result).get(field) || field.unescaped_key().get(key)) return fail(invalid_payload);
         od::value value = field.value();
-        if (key == "title" || key == "author" || key == "contact" || key == "draftDate") {
+        if (std::string* field = title_page_field(request, key)) {
             auto text = string_field(value, std::string(key));
             if (!text) return fail(text.error());
-            (key == "title"     ? request.title
-             : key == "author"  ? request.author
-             : key == "contact" ? request.contact
-                                : request.draft_date) = std::string(text.value().value_or(""));
+            *field = std::string(text.value().value_or(""));
         } else if (key == "document") {
             od::json_type type;
             if (value.type().get(type)) return fail(invalid_payload);
@@ -379,13 +389,13 @@ result<export_request> read_project_for_export(std::string json, export_options 
     if (!absent(metadata)) {
         const element node = metadata.value_unsafe();
         if (!node.is_object()) return fail("\"metadata\" must be an object");
-        for (auto [key, target] : {std::pair{"title", &request.title}, std::pair{"author", &request.author},
-                                   std::pair{"contact", &request.contact}, std::pair{"draftDate", &request.draft_date}}) {
+        for (const char* key :
+             {"title", "author", "contact", "draftDate", "credit", "source", "copyright", "titleNotes"}) {
             // An older file lends only its title.
             if (!whole && std::string_view(key) != "title") continue;
             auto text = optional_string(node, key, std::string("metadata.") + key);
             if (!text) return fail(text.error());
-            *target = std::move(text).value();
+            *title_page_field(request, key) = std::move(text).value();
         }
         if (whole)
             if (auto pages = read_page_settings(node, request.pages); !pages) return fail(pages.error());

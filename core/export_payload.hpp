@@ -6,7 +6,8 @@
 //   "document":   the script document in its stored JSON form (a text or null prints no script)
 //   "options":    {"includeTitlePage", "includeScript", "includeCharacters", "includeLocations",
 //                  "includeProps"}: true or false; absent flags are false except includeScript
-//   "title", "author", "contact": strings
+//   "title", "author", "contact", "draftDate", "credit", "source", "copyright", "titleNotes": strings
+//                 (the last four go to the Fountain and FDX title pages only)
 //   "pageLayout": "classic" or "standard", "paperSize": "letter" or "a4" (other names: the defaults,
 //                 Classic and Letter), "sceneNumbers": true or false (Standard only)
 //   "characters", "locations", "props": lists of {"name", "photoDataUrl", "description"}, strings
@@ -26,7 +27,7 @@ result<export_request> parse_export_payload(std::string json);
 // A project file's JSON ("project.json" of an archive, or an older plain-JSON file) with the given
 // options: version 2 is a whole project, with the page layout, paper and scene numbers of its metadata
 // ("pageLayout": "classic" or "standard", "paperSize": "letter" or "a4", "sceneNumbers": true or false;
-// Classic when absent); an older file gives its
+// Classic when absent) and the title-page fields of its metadata (the payload's names); an older file gives its
 // "content" as the script and its title. A script stored as markup text is read with the editor's markup rules.
 result<export_request> read_project_for_export(std::string json, export_options options);
 

@@ -34,6 +34,11 @@ struct export_request {
     std::string author;
     std::string contact;
     std::string draft_date;  // the Standard title page prints it at the foot on the right
+    // Title-page fields the interchange formats carry; the PDF and text exports do not print them.
+    std::string credit;  // "Written by", ...
+    std::string source;  // "Based on ..."
+    std::string copyright;
+    std::string title_notes;
     script_document script;
     export_options options;
     page_settings pages;  // a project file's "pageLayout", "paperSize" and "sceneNumbers" of its metadata

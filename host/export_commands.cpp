@@ -5,6 +5,7 @@
 
 #include "export_payload.hpp"
 #include "file_service.hpp"
+#include "interchange/script_files.hpp"
 #include "json.hpp"
 #include "layout/standard_pages.hpp"
 #include "layout/standard_text.hpp"
@@ -35,6 +36,14 @@ ipc_response export_txt_to(core::export_request request, const std::string& path
         path, standard ? core::standard_plain_text(core::lay_out_standard(request.script, request.pages.standard))
                        : core::plain_text_export(request.script));
     return written ? ipc_response::null() : ipc_response::error(500, written.error());
+}
+
+// The payload's script and title page in Fountain or FDX.
+exporter export_script_as(core::script_format format) {
+    return [format](core::export_request request, const std::string& path) {
+        auto written = write_file_atomic(path, core::write_script(core::interchange_of(request), format));
+        return written ? ipc_response::null() : ipc_response::error(500, written.error());
+    };
 }
 
 // {"pages": n, "firstLines": [{"block", "offset", "text"} or null]}: the Standard pages of the
@@ -92,6 +101,8 @@ void add_export_command(ipc_router& router, platform& os, const char* name, expo
 void register_export_commands(ipc_router& router, platform& os) {
     add_export_command(router, os, "export_pdf", export_pdf_to);
     add_export_command(router, os, "export_txt", export_txt_to);
+    add_export_command(router, os, "export_fountain", export_script_as(core::script_format::fountain));
+    add_export_command(router, os, "export_fdx", export_script_as(core::script_format::fdx));
     router.add("layout_pages", [&os](ipc_request& request, ipc_responder respond) {
         run_with_payload(os, std::move(request.body), std::move(respond), "the layout failed: ",
                          [](core::export_request parsed) { return layout_pages_of(parsed); });

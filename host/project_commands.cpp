@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "file_service.hpp"
+#include "interchange/script_files.hpp"
+#include "script_json.hpp"
 #include "json.hpp"
 #include "project_archive.hpp"
 
@@ -47,6 +49,34 @@ void register_project_commands(ipc_router& router, platform& os) {
                 auto entry = core::read_project_archive(bytes.value());
                 *answer = entry ? ipc_response{200, "application/json; charset=utf-8", std::move(entry).value()}
                                 : ipc_response::text(std::move(bytes).value());
+            },
+            [answer, respond] { respond(std::move(*answer)); });
+    });
+
+    // A Fountain or FDX file read into the stored script and its title page, for a new project.
+    router.add("import_script", [&os](ipc_request& request, ipc_responder respond) {
+        auto args = json::arguments::parse(request.body);
+        if (!args) return respond(ipc_response::error(400, args.error()));
+        auto path = args.value().required_string("path");
+        if (!path) return respond(ipc_response::error(400, path.error()));
+        auto format = core::script_format_of(path.value());
+        if (!format) return respond(ipc_response::error(400, "'" + path.value() + "' is not a .fountain or .fdx file"));
+        auto answer = std::make_shared<ipc_response>();
+        os.run_in_background(
+            [answer, path = path.value(), format = *format] {
+                // Nothing may escape the worker thread: running out of memory is answered like any failure.
+                try {
+                    auto script = core::read_script_file(path, format);
+                    if (!script) {
+                        *answer = ipc_response::error(500, script.error());
+                        return;
+                    }
+                    *answer = ipc_response::json("{\"name\":" + json::quote(core::file_stem(path)) +
+                                                 ",\"document\":" + core::to_stored_json(script.value().document) +
+                                                 ",\"titlePage\":" + core::title_page_json(script.value().title) + "}");
+                } catch (const std::exception& error) {
+                    *answer = ipc_response::error(500, "cannot read '" + path + "': " + error.what());
+                }
             },
             [answer, respond] { respond(std::move(*answer)); });
     });

@@ -1,11 +1,13 @@
-// reelquill-export: the PDF and plain-text exports of a project file, without the application.
+// reelquill-export: the exports of a project or a Fountain or FDX screenplay, without the application.
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 
 #include "export_payload.hpp"
 #include "file_service.hpp"
+#include "interchange/script_files.hpp"
 #include "layout/standard_pages.hpp"
 #include "layout/standard_text.hpp"
 #include "pdf_export.hpp"
@@ -15,11 +17,14 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: reelquill-export PROJECT.reelquill [--pdf OUT.pdf] [--txt OUT.txt]\n"
+    "usage: reelquill-export IN [--pdf OUT.pdf] [--txt OUT.txt] [--fountain OUT.fountain] [--fdx OUT.fdx]\n"
+    "                        [--project OUT.reelquill]\n"
     "                        [--title-page] [--no-script] [--characters] [--locations] [--props]\n"
     "                        [--layout standard|classic] [--paper letter|a4] [--scene-numbers]\n"
     "                        [--heading-spacing 1|2] [--credit-footer]\n"
-    "Writes the screenplay of PROJECT as PDF and/or plain text, as the application's exports do.\n"
+    "IN is a project (.reelquill) or a screenplay in Fountain (.fountain) or FDX (.fdx).\n"
+    "Writes its screenplay as PDF, plain text, Fountain or FDX, as the application's exports do, and\n"
+    "--project makes a project of it, as the application does when it opens one.\n"
     "The PDF holds the script unless --no-script, and the title page and lists that are asked for.\n"
     "The pages are laid out as the project chooses (Classic when it has no choice) unless --layout;\n"
     "--paper, --scene-numbers, --heading-spacing (blank lines before a scene heading) and\n"
@@ -39,7 +44,7 @@ int failure(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::optional<std::string> project, pdf, txt, layout_name, paper_name, heading_spacing;
+    std::optional<std::string> input, pdf, txt, fountain, fdx, project, layout_name, paper_name, heading_spacing;
     bool scene_numbers = false;
     rq::core::export_options options;
     for (int i = 1; i < argc; ++i) {
@@ -56,6 +61,12 @@ int main(int argc, char** argv) {
             if (!value(pdf)) return usage_error("--pdf needs an output file");
         } else if (arg == "--txt") {
             if (!value(txt)) return usage_error("--txt needs an output file");
+        } else if (arg == "--fountain") {
+            if (!value(fountain)) return usage_error("--fountain needs an output file");
+        } else if (arg == "--fdx") {
+            if (!value(fdx)) return usage_error("--fdx needs an output file");
+        } else if (arg == "--project") {
+            if (!value(project)) return usage_error("--project needs an output file");
         } else if (arg == "--layout") {
             if (!value(layout_name)) return usage_error("--layout needs standard or classic");
             if (!rq::core::page_layout_named(*layout_name))
@@ -84,29 +95,42 @@ int main(int argc, char** argv) {
             options.props = true;
         } else if (arg.starts_with("-") && arg != "-") {
             return usage_error("unknown option '" + arg + "'");
-        } else if (project) {
-            return usage_error("more than one project file given");
+        } else if (input) {
+            return usage_error("more than one input file given");
         } else {
-            project = arg;
+            input = arg;
         }
     }
-    if (!project) return usage_error("no project file given");
-    if (!pdf && !txt) return usage_error("nothing to do: give --pdf OUT.pdf and/or --txt OUT.txt");
+    if (!input) return usage_error("no input file given");
+    if (!pdf && !txt && !fountain && !fdx && !project)
+        return usage_error("nothing to do: give --pdf, --txt, --fountain, --fdx or --project with an output file");
 
-    auto bytes = rq::read_file(*project);
-    if (!bytes) return failure(bytes.error());
-    // A project archive, or an older project file of plain JSON text.
-    std::string json;
-    if (rq::core::looks_like_archive(bytes.value())) {
-        auto entry = rq::core::read_project_archive(bytes.value());
-        if (!entry) return failure("cannot read '" + *project + "': " + entry.error());
-        json = std::move(entry).value();
+    // The project file's JSON as it is, for --project from a project.
+    std::string project_json;
+    rq::core::export_request request;
+    if (auto format = rq::core::script_format_of(*input)) {
+        auto script = rq::core::read_script_file(*input, *format);
+        if (!script) return failure(script.error());
+        if (project) project_json = rq::core::new_project_json(script.value(), rq::core::file_stem(*input));
+        request = rq::core::request_of(std::move(script).value());
+        request.options = options;
     } else {
-        json = std::move(bytes).value();
+        auto bytes = rq::read_file(*input);
+        if (!bytes) return failure(bytes.error());
+        // A project archive, or an older project file of plain JSON text.
+        std::string json;
+        if (rq::core::looks_like_archive(bytes.value())) {
+            auto entry = rq::core::read_project_archive(bytes.value());
+            if (!entry) return failure("cannot read '" + *input + "': " + entry.error());
+            json = std::move(entry).value();
+        } else {
+            json = std::move(bytes).value();
+        }
+        if (project) project_json = json;
+        auto read = rq::core::read_project_for_export(std::move(json), options);
+        if (!read) return failure("cannot read '" + *input + "': " + read.error());
+        request = std::move(read).value();
     }
-    auto read = rq::core::read_project_for_export(std::move(json), options);
-    if (!read) return failure("cannot read '" + *project + "': " + read.error());
-    rq::core::export_request request = std::move(read).value();
 
     // The command line's choices win over the project's.
     rq::core::page_settings& pages = request.pages;
@@ -118,6 +142,18 @@ int main(int argc, char** argv) {
     if (!standard && (paper_name || scene_numbers || heading_spacing || request.options.credit_footer))
         return usage_error("--paper, --scene-numbers, --heading-spacing and --credit-footer go with the standard layout");
 
+    for (auto [target, format] : {std::pair{&fountain, rq::core::script_format::fountain},
+                                  std::pair{&fdx, rq::core::script_format::fdx}}) {
+        if (!*target) continue;
+        auto written = rq::write_file_atomic(**target, rq::core::write_script(rq::core::interchange_of(request), format));
+        if (!written) return failure(written.error());
+    }
+    if (project) {
+        auto archive = rq::core::write_project_archive(project_json, std::time(nullptr));
+        if (!archive) return failure(archive.error());
+        auto written = rq::write_file_atomic(*project, archive.value());
+        if (!written) return failure(written.error());
+    }
     if (txt) {
         const auto& script = request.script;
         auto written = rq::write_file_atomic(

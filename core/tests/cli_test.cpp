@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "interchange/fountain.hpp"
 #include "layout/standard_text.hpp"
+#include "plain_text_export.hpp"
 #include "poppler.hpp"
 #include "project_archive.hpp"
 #include "temp_folder.hpp"
@@ -79,11 +81,13 @@ TEST(ExportTool, BadInputIsRefusedWithAClearMessage) {
         int status;
         std::string message;  // the first line of the output
     } cases[] = {
-        {"", 2, "reelquill-export: no project file given"},
-        {"a.reelquill", 2, "reelquill-export: nothing to do: give --pdf OUT.pdf and/or --txt OUT.txt"},
+        {"", 2, "reelquill-export: no input file given"},
+        {"a.reelquill", 2,
+         "reelquill-export: nothing to do: give --pdf, --txt, --fountain, --fdx or --project with an output file"},
+        {"a.fountain --fdx", 2, "reelquill-export: --fdx needs an output file"},
         {"a.reelquill --pdf", 2, "reelquill-export: --pdf needs an output file"},
         {"a.reelquill --colour --pdf x.pdf", 2, "reelquill-export: unknown option '--colour'"},
-        {"a.reelquill b.reelquill --pdf x.pdf", 2, "reelquill-export: more than one project file given"},
+        {"a.reelquill b.fountain --pdf x.pdf", 2, "reelquill-export: more than one input file given"},
         {"a.reelquill --layout sideways --txt x.txt", 2,
          "reelquill-export: --layout must be standard or classic, not 'sideways'"},
         {"a.reelquill --txt x.txt --layout", 2, "reelquill-export: --layout needs standard or classic"},
@@ -148,6 +152,99 @@ TEST(ExportTool, TextInTheLayoutTheProjectOrTheCommandLineChooses) {
     EXPECT_EQ(poppler::info(dir.file("out.pdf"), "Page size"), "595.276 x 841.89 pts (A4)");
     EXPECT_EQ(poppler::info(dir.file("out.pdf"), "Pages"), "2");
     EXPECT_NE(standard({}).find("                                     JOHN\n"), std::string::npos);
+}
+
+// A short script with a title page, a heading, action and a speech.
+const char* lighthouse_fountain =
+    "Title: The Lighthouse\n"
+    "Credit: Written by\n"
+    "Author: Mara Quinn\n"
+    "Draft date: 1 May 2026\n"
+    "\n"
+    "INT. LIGHTHOUSE - NIGHT\n"
+    "\n"
+    "Waves break on the rocks below.\n"
+    "\n"
+    "KEEPER\n"
+    "The lamp is out.\n";
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(ExportTool, FountainInEveryFormatOut) {
+    temp_folder dir;
+    temp_folder::put(dir.file("Lighthouse.fountain"), lighthouse_fountain);
+    const auto q = poppler::quote;
+    auto result = run_tool(q(dir.file("Lighthouse.fountain")) + " --fountain " + q(dir.file("out.fountain")) +
+                           " --fdx " + q(dir.file("out.fdx")) + " --project " + q(dir.file("out.reelquill")) +
+                           " --txt " + q(dir.file("out.txt")) + " --title-page --pdf " + q(dir.file("out.pdf")));
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output, "");
+
+    const auto read = rq::core::read_fountain(lighthouse_fountain);
+    ASSERT_TRUE(read) << read.error();
+    const std::string fountain = temp_folder::contents(dir.file("out.fountain"));
+    EXPECT_EQ(fountain, rq::core::write_fountain(read.value()));
+    EXPECT_EQ(temp_folder::contents(dir.file("out.txt")), rq::core::plain_text_export(read.value().document));
+    const std::string fdx = temp_folder::contents(dir.file("out.fdx"));
+    EXPECT_TRUE(contains(fdx, "INT. LIGHTHOUSE - NIGHT")) << fdx;
+    EXPECT_TRUE(contains(fdx, "The lamp is out.")) << fdx;
+    const std::string pdf_text = poppler::run("pdftotext " + q(dir.file("out.pdf")) + " -");
+    EXPECT_TRUE(contains(pdf_text, "THE LIGHTHOUSE") || contains(pdf_text, "The Lighthouse")) << pdf_text;
+    EXPECT_TRUE(contains(pdf_text, "The lamp is out.")) << pdf_text;
+    EXPECT_EQ(poppler::info(dir.file("out.pdf"), "Title"), "The Lighthouse");
+
+    // The project is a new project's record with the title page in its metadata.
+    auto project = rq::core::read_project_archive(temp_folder::contents(dir.file("out.reelquill")));
+    ASSERT_TRUE(project) << project.error();
+    const std::string& json = project.value();
+    EXPECT_TRUE(json.starts_with(R"({"version":2,"metadata":{"title":"The Lighthouse","genre":"")")) << json;
+    EXPECT_TRUE(contains(json, R"("credit":"Written by","author":"Mara Quinn","draftDate":"1 May 2026")")) << json;
+    EXPECT_TRUE(json.ends_with(R"("timeline":[],"documents":[]})")) << json;
+
+    // What the FDX and the project hold comes back out as the same Fountain.
+    for (const char* in : {"out.fdx", "out.reelquill"}) {
+        auto again = run_tool(q(dir.file(in)) + " --fountain " + q(dir.file("again.fountain")));
+        EXPECT_EQ(again.status, 0) << in << ": " << again.output;
+        EXPECT_EQ(temp_folder::contents(dir.file("again.fountain")), fountain) << in;
+    }
+}
+
+TEST(ExportTool, ScriptWithoutATitlePageMakesAProjectNamedAfterItsFile) {
+    temp_folder dir;
+    temp_folder::put(dir.file("Night Shift.FOUNTAIN"), "EXT. ROAD - DAY\n\nA car passes.\n");
+    auto result = run_tool(poppler::quote(dir.file("Night Shift.FOUNTAIN")) + " --project " +
+                           poppler::quote(dir.file("night.reelquill")));
+    ASSERT_EQ(result.status, 0) << result.output;
+    auto project = rq::core::read_project_archive(temp_folder::contents(dir.file("night.reelquill")));
+    ASSERT_TRUE(project) << project.error();
+    EXPECT_TRUE(project.value().starts_with(R"({"version":2,"metadata":{"title":"Night Shift","genre":"")"))
+        << project.value();
+    EXPECT_TRUE(contains(project.value(), R"("poster":null},"scriptContent":{)")) << project.value();
+}
+
+TEST(ExportTool, UnreadableScriptsNameTheFileAndTheLine) {
+    temp_folder dir;
+    temp_folder::put(dir.file("bad.fdx"),
+                     "<?xml version=\"1.0\"?>\n<FinalDraft DocumentType=\"Script\">\n<Content>\n</Paragraph>\n");
+    temp_folder::put(dir.file("bad.fountain"), "INT. HALL - DAY\n\nShe says \xff\xfe.\n");
+    temp_folder::put(dir.file("keep.fountain"), "keep me");
+    const std::string missing = dir.file("missing.fdx");
+    struct {
+        std::string input;
+        std::string message;  // how the first line of the output begins
+    } cases[] = {
+        {dir.file("bad.fdx"), "reelquill-export: cannot read '" + dir.file("bad.fdx") + "': line 4: "},
+        {dir.file("bad.fountain"), "reelquill-export: cannot read '" + dir.file("bad.fountain") + "': line 3: "},
+        {missing, "reelquill-export: cannot open '" + missing + "': no such file or directory"},
+    };
+    for (const auto& c : cases) {
+        auto result = run_tool(poppler::quote(c.input) + " --fountain " + poppler::quote(dir.file("keep.fountain")));
+        EXPECT_EQ(result.status, 1) << c.input;
+        EXPECT_TRUE(result.output.starts_with(c.message)) << c.input << ": " << result.output;
+        if (c.message.ends_with(": "))
+            EXPECT_GT(result.output.find('\n'), c.message.size()) << "no cause after the line: " << result.output;
+    }
+    EXPECT_EQ(temp_folder::contents(dir.file("keep.fountain")), "keep me");
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <stdexcept>
 
 #include "app_commands.hpp"
+#include "interchange/fdx.hpp"
+#include "interchange/fountain.hpp"
 #include "ipc_router.hpp"
 #include "project_archive.hpp"
+#include "script_json.hpp"
 #include "temp_folder.hpp"
 
 namespace {
@@ -307,6 +310,44 @@ TEST(IpcCommands, ExportsAreWrittenOffTheMainThreadFromOnePayload) {
         EXPECT_EQ(answer.body, rq::ipc_response::error(f.status, f.error).body) << f.command << " " << f.body;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("x.pdf")));
+}
+
+TEST(IpcCommands, ScriptsComeInAndGoOutAsFountainAndFdx) {
+    host h;
+    temp_folder dir;
+    const std::string fountain = "Title: Night Train\nAuthor: Ann\n\nINT. CARRIAGE - NIGHT\n\nANNA\nTickets, please.\n";
+    temp_folder::put(dir.file("Night Train.Fountain"), fountain);
+    const auto read = rq::core::read_fountain(fountain);
+    ASSERT_TRUE(read) << read.error();
+
+    auto imported = h.call("import_script", R"({"path":")" + dir.file("Night Train.Fountain") + "\"}");
+    EXPECT_EQ(imported.status, 200) << imported.body;
+    EXPECT_EQ(imported.body, R"({"name":"Night Train","document":)" + rq::core::to_stored_json(read.value().document) +
+                                 R"(,"titlePage":{"title":"Night Train","author":"Ann"}})");
+
+    // The payload's title-page fields, the new ones included, reach both formats.
+    const std::string payload = R"({"title":"Night Train","credit":"Written by","author":"Ann","source":"A story",
+        "draftDate":"May","contact":"ann@example.org","copyright":"(c) Ann","titleNotes":"First draft",
+        "document":{"type":"doc","content":[{"type":"sceneHeading","content":[{"type":"text","text":"INT. CARRIAGE - NIGHT"}]}]}})";
+    rq::core::interchange_script expected;
+    expected.title = {"Night Train", "Written by", "Ann", "A story", "May", "ann@example.org", "(c) Ann", "First draft"};
+    expected.document.blocks = {{.type = "sceneHeading", .text = "INT. CARRIAGE - NIGHT"}};
+    EXPECT_EQ(h.call("export_fountain", payload, {{"path", dir.file("out.fountain")}}).body, "null");
+    EXPECT_EQ(temp_folder::contents(dir.file("out.fountain")), rq::core::write_fountain(expected));
+    EXPECT_EQ(h.call("export_fdx", payload, {{"path", dir.file("out.fdx")}}).body, "null");
+    EXPECT_EQ(temp_folder::contents(dir.file("out.fdx")), rq::core::write_fdx(expected));
+
+    temp_folder::put(dir.file("broken.fdx"), "<FinalDraft DocumentType=\"Script\">\n<Content>\n</FinalDraft>\n");
+    auto broken = h.call("import_script", R"({"path":")" + dir.file("broken.fdx") + "\"}");
+    EXPECT_EQ(broken.status, 500);
+    EXPECT_TRUE(broken.body.starts_with(R"({"error":"cannot read ')" + dir.file("broken.fdx") + "': line 3: "))
+        << broken.body;
+    EXPECT_EQ(h.call("import_script", R"({"path":")" + dir.file("gone.fdx") + "\"}").body,
+              rq::ipc_response::error(500, "cannot open '" + dir.file("gone.fdx") + "': no such file or directory").body);
+    EXPECT_EQ(h.call("import_script", R"({"path":"/a/notes.txt"})").body,
+              rq::ipc_response::error(400, "'/a/notes.txt' is not a .fountain or .fdx file").body);
+    EXPECT_EQ(h.call("import_script", "{}").status, 400);
+    EXPECT_EQ(h.call("export_fdx", payload).status, 400);
 }
 
 TEST(IpcCommands, StandardPagesAreCountedAndWrittenAsText) {
