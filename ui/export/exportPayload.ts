@@ -45,6 +45,11 @@ export function exportPayload(data: ProjectData, document: unknown, options: Exp
     author: text(metadata?.author),
     contact: text(metadata?.contact),
     draftDate: text(metadata?.draftDate),
+    // Title-page fields only the Fountain and FDX exports write.
+    credit: text(metadata?.credit),
+    source: text(metadata?.source),
+    copyright: text(metadata?.copyright),
+    titleNotes: text(metadata?.titleNotes),
     ...pageSettingsOf(metadata),
     characters: options.includeCharacters ? listEntries(data.characters) : [],
     locations: options.includeLocations ? listEntries(data.locations) : [],

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { defaultProjectData } from '../state/defaults';
 import type { ProjectData } from '../state/types';
-import { exportPdf, exportTxt } from './exporters';
+import { exportPdf, exportScript, exportTxt } from './exporters';
 import { defaultExportOptions, exportPayload, layoutPayload } from './exportPayload';
 
 function fakeHost(path: string | null, fail?: Error) {
@@ -17,6 +17,14 @@ function fakeHost(path: string | null, fail?: Error) {
       }),
       exportTxtFile: vi.fn(async (p: string, payload: string) => {
         calls.push(['exportTxtFile', [p, JSON.parse(payload)]]);
+        if (fail) throw fail;
+      }),
+      exportFountainFile: vi.fn(async (p: string, payload: string) => {
+        calls.push(['exportFountainFile', [p, JSON.parse(payload)]]);
+        if (fail) throw fail;
+      }),
+      exportFdxFile: vi.fn(async (p: string, payload: string) => {
+        calls.push(['exportFdxFile', [p, JSON.parse(payload)]]);
         if (fail) throw fail;
       }),
       message: vi.fn(async (text: string) => void calls.push(['message', text])),
@@ -41,6 +49,31 @@ describe('default file names and filters', () => {
   });
 });
 
+describe('Fountain and FDX', () => {
+  it.each([
+    ['Fountain', 'Night Train.fountain', 'Fountain Screenplay', 'fountain', 'exportFountainFile'],
+    ['FDX', 'Night Train.fdx', 'FDX Screenplay', 'fdx', 'exportFdxFile'],
+  ] as const)('%s: a named default file, the script and the whole title page', async (format, name, filter, extension, write) => {
+    const metadata = { ...defaultProjectData().metadata, title: 'Night Train', author: 'Ann', credit: 'Written by',
+      source: 'A story', copyright: '(c) Ann', titleNotes: 'Draft 2' };
+    const document = { type: 'doc', content: [] };
+    const host = fakeHost(`/out/${name}`);
+    await exportScript(format, { ...defaultProjectData(), metadata }, document, host.api);
+    expect(host.calls).toEqual([
+      ['saveDialog', { defaultPath: name, filters: [{ name: filter, extensions: [extension] }] }],
+      [write, [`/out/${name}`, expect.objectContaining({ document, title: 'Night Train', author: 'Ann', credit: 'Written by',
+        source: 'A story', copyright: '(c) Ann', titleNotes: 'Draft 2' })]],
+    ]);
+  });
+
+  it('a failed write is shown', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const host = fakeHost('/out/x.fdx', new Error('disk full'));
+    await exportScript('FDX', defaultProjectData(), null, host.api);
+    expect(host.calls.at(-1)).toEqual(['message', 'Failed to export FDX: disk full']);
+  });
+});
+
 describe('payload', () => {
   it('carries the title page, the chosen lists only, and only the printed fields of odd records', () => {
     const data = {
@@ -54,7 +87,7 @@ describe('payload', () => {
     expect(payload).toEqual({
       document: { type: 'doc', content: [] },
       options: { includeTitlePage: true, includeScript: true, includeCharacters: true, includeProps: true, includeLocations: true, includeCreditFooter: false },
-      title: 'T', author: 'A', contact: '', draftDate: 'May',
+      title: 'T', author: 'A', contact: '', draftDate: 'May', credit: '', source: '', copyright: '', titleNotes: '',
       pageLayout: 'classic', paperSize: 'letter', sceneNumbers: false, headingSpacing: 2,
       characters: [{ name: 'Ana', photoDataUrl: 'data:image/png;base64,AA', description: 'd' }],
       locations: [],

@@ -1,9 +1,9 @@
-// The two exports: ask for a path, then let the host lay out and write the file.
+// The exports: ask for a path, then let the host lay out and write the file.
 import * as host from '../host/client';
 import type { ProjectData } from '../state/types';
 import { defaultExportOptions, exportPayload, projectTitle, type ExportOptions } from './exportPayload';
 
-type ExportHost = Pick<typeof host, 'saveDialog' | 'exportPdfFile' | 'exportTxtFile' | 'message'>;
+type ExportHost = Pick<typeof host, 'saveDialog' | 'exportPdfFile' | 'exportTxtFile' | 'exportFountainFile' | 'exportFdxFile' | 'message'>;
 
 const reason = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
@@ -34,5 +34,24 @@ export async function exportPdf(data: ProjectData, document: unknown, options: E
   } catch (error) {
     console.error('Failed to export PDF', error);
     await api.message(`Failed to export PDF: ${reason(error)}`).catch(() => undefined);
+  }
+}
+
+// The screenplay formats other programs read: the script and every title-page field, whatever the export dialog says.
+const scriptFormats = {
+  Fountain: { extension: 'fountain', filter: 'Fountain Screenplay', write: 'exportFountainFile' },
+  FDX: { extension: 'fdx', filter: 'FDX Screenplay', write: 'exportFdxFile' },
+} as const;
+
+export async function exportScript(format: keyof typeof scriptFormats, data: ProjectData, document: unknown, api: ExportHost = host): Promise<void> {
+  const { extension, filter, write } = scriptFormats[format];
+  try {
+    const title = projectTitle(data) || 'Untitled';
+    const path = await api.saveDialog({ defaultPath: `${title}.${extension}`, filters: [{ name: filter, extensions: [extension] }] });
+    if (!path) return;
+    await api[write](path, exportPayload(data, document, defaultExportOptions));
+  } catch (error) {
+    console.error(`Failed to export ${format}`, error);
+    await api.message(`Failed to export ${format}: ${reason(error)}`).catch(() => undefined);
   }
 }

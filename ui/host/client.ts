@@ -152,6 +152,29 @@ export async function exportTxtFile(path: string, payload: string): Promise<void
   await request('export_txt', asJson<null>, { text: payload }, { path });
 }
 
+/** Writes the payload's script and title page as Fountain to `path`. */
+export async function exportFountainFile(path: string, payload: string): Promise<void> {
+  await request('export_fountain', asJson<null>, { text: payload }, { path });
+}
+
+/** Writes the payload's script and title page as FDX to `path`. */
+export async function exportFdxFile(path: string, payload: string): Promise<void> {
+  await request('export_fdx', asJson<null>, { text: payload }, { path });
+}
+
+/** A title page's fields as a Fountain or FDX file carries them; absent when empty. */
+export type ImportedTitlePage = Partial<
+  Record<'title' | 'credit' | 'author' | 'source' | 'draftDate' | 'contact' | 'copyright' | 'notes', string>
+>;
+
+/** A Fountain or FDX file read by the host: its name without the extension, the stored script, the title page. */
+export type ImportedScript = { name: string; document: unknown; titlePage: ImportedTitlePage };
+
+/** Reads a .fountain or .fdx file; rejects with the file, the line and the cause when it does not read. */
+export function importScript(path: string): Promise<ImportedScript> {
+  return call('import_script', { path });
+}
+
 export type StandardPages = {
   pages: number;
   // Where each page's text begins: the block's index, the character of its printed text, the line as printed.

@@ -7,10 +7,12 @@ interface Props {
   onClose(): void;
   onExportPdf(): void;
   onExportTxt(): void;
+  onExportFountain(): void;
+  onExportFdx(): void;
 }
 
 // The toolbar's export button and its drop-down; a press anywhere outside both, or Escape, closes it.
-export function ExportMenu({ open, onToggle, onClose, onExportPdf, onExportTxt }: Props) {
+export function ExportMenu({ open, onToggle, onClose, onExportPdf, onExportTxt, onExportFountain, onExportFdx }: Props) {
   const anchor = useRef<HTMLDivElement>(null);
   useEffect(() => {
     if (!open) return;
@@ -39,6 +41,8 @@ export function ExportMenu({ open, onToggle, onClose, onExportPdf, onExportTxt }
         <div className="export-menu" role="menu">
           <button role="menuitem" onClick={onExportPdf}>Export PDF</button>
           <button role="menuitem" onClick={onExportTxt}>Export TXT</button>
+          <button role="menuitem" onClick={onExportFountain}>Export Fountain</button>
+          <button role="menuitem" onClick={onExportFdx}>Export FDX</button>
         </div>
       )}
     </div>

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { openDialog } from '../host/client';
 import { useProjectStore } from '../state/appStore';
 import { projectCommands } from '../state/projectCommands';
-import { projectFilters } from '../state/projectFiles';
+import { openFilters } from '../state/scriptImport';
 import { readRecentProjects, removeRecentProject, type RecentProject } from '../state/recentProjects';
 import './HomeScreen.css';
 
@@ -15,7 +15,7 @@ function requestOpen(path: string): void {
 
 async function chooseAndOpen(): Promise<void> {
   try {
-    const path = await openDialog({ filters: projectFilters });
+    const path = await openDialog({ filters: openFilters });
     if (path) requestOpen(path);
   } catch (error) {
     console.error('Failed to open the file dialog', error);
@@ -52,7 +52,7 @@ export function HomeScreen() {
           <button className="stat-card home-card open" onClick={() => void chooseAndOpen()}>
             <span className="home-card-icon open"><FolderOpen size={28} /></span>
             <span className="home-card-title">Open Project</span>
-            <span className="home-card-text">Load an existing .reelquill file</span>
+            <span className="home-card-text">Load a project, or a .fountain or .fdx screenplay</span>
           </button>
         </div>
 

@@ -48,6 +48,14 @@ export function Toolbar({ currentFormat, exportMenuOpen, setExportMenuOpen, open
           setExportMenuOpen(false);
           void projectCommands.exportTxt();
         }}
+        onExportFountain={() => {
+          setExportMenuOpen(false);
+          void projectCommands.exportFountain();
+        }}
+        onExportFdx={() => {
+          setExportMenuOpen(false);
+          void projectCommands.exportFdx();
+        }}
       />
       <button className="icon-button" title="Toggle Theme" aria-label="Toggle Theme"
         onClick={() => setGlobalSettings({ theme: theme === 'light' ? 'dark' : 'light' })}>

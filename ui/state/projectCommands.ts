@@ -1,6 +1,6 @@
 // The project file commands as the toolbar, the keyboard and the home screen reach them: the
 // application's store, local storage and host.
-import { exportTxt } from '../export/exporters';
+import { exportScript, exportTxt } from '../export/exporters';
 import * as host from '../host/client';
 import { projectStore } from './appStore';
 import { createNewProject } from './newProject';
@@ -25,5 +25,13 @@ export const projectCommands = {
   exportTxt(): Promise<void> {
     const { projectData } = projectStore.getState();
     return exportTxt(projectData, projectData.scriptContent);
+  },
+  exportFountain(): Promise<void> {
+    const { projectData } = projectStore.getState();
+    return exportScript('Fountain', projectData, projectData.scriptContent);
+  },
+  exportFdx(): Promise<void> {
+    const { projectData } = projectStore.getState();
+    return exportScript('FDX', projectData, projectData.scriptContent);
   },
 };

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ImportedScript } from '../host/client';
 import { startAutosave } from './autosave';
 import { defaultProjectData } from './defaults';
 import { memoryStorage } from './memoryStorage.test-helper';
@@ -6,7 +7,7 @@ import { openProject, projectFileText, projectPathFromArgs, saveProject, type Pr
 import { addRecentProject, recentProjectsKey } from './recentProjects';
 import { createProjectStore } from './store';
 
-function setup(files: Record<string, { text: string; fromArchive: boolean }> = {}) {
+function setup(files: Record<string, { text: string; fromArchive: boolean }> = {}, scripts: Record<string, ImportedScript> = {}) {
   const storage = memoryStorage();
   const store = createProjectStore(storage);
   const messages: string[] = [];
@@ -24,6 +25,11 @@ function setup(files: Record<string, { text: string; fromArchive: boolean }> = {
       const file = files[path];
       if (!file) throw new Error(`cannot open '${path}': no such file or directory`);
       return file;
+    },
+    importScript: async (path) => {
+      const script = scripts[path];
+      if (!script) throw new Error(`cannot read '${path}': line 3: mismatched end tag`);
+      return script;
     },
     message: async (text) => void messages.push(text),
     confirm: async (text) => (questions.push(text), answers.confirm),
@@ -175,6 +181,52 @@ describe('openProject', () => {
   });
 });
 
+describe('opening a Fountain or FDX file', () => {
+  const script: ImportedScript = {
+    name: 'Night Train',
+    document: { type: 'doc', content: [{ type: 'sceneHeading', content: [{ type: 'text', text: 'INT. CARRIAGE - NIGHT' }] }] },
+    titlePage: { title: 'The Night Train', author: 'Ann', notes: 'First draft' },
+  };
+
+  it('makes a new unsaved project that saving puts in a new .reelquill file, after asking about unsaved edits', async () => {
+    const t = setup({}, { '/s/Night Train.fountain': script });
+    t.store.getState().setProjectPath('/current.reelquill');
+    t.store.getState().updateMetadata({ title: 'unsaved' });
+    await openProject(t.context, '/s/Night Train.fountain');
+    expect(t.questions).toEqual(['You have unsaved changes. Open another project and discard them?']);
+    const state = t.store.getState();
+    expect([state.projectPath, state.isDirty, state.currentView]).toEqual([null, true, 'script']);
+    expect(state.projectData.metadata).toMatchObject({ title: 'The Night Train', author: 'Ann', titleNotes: 'First draft' });
+    expect(state.projectData.scriptContent).toEqual(script.document);
+    expect(t.storage.data[recentProjectsKey]).toBeUndefined(); // no file of ours yet
+
+    t.answers.save = '/s/Night Train.reelquill';
+    await saveProject(t.context, false);
+    expect(Object.keys(t.written)).toEqual(['/s/Night Train.reelquill']);
+    expect(JSON.parse(t.written['/s/Night Train.reelquill']!).scriptContent).toEqual(script.document);
+  });
+
+  it('a file that does not read leaves the project as it was and says why', async () => {
+    const t = setup();
+    const before = t.store.getState();
+    await openProject(t.context, '/s/broken.fdx');
+    expect(t.store.getState()).toBe(before);
+    expect(t.messages).toEqual(["Failed to open file: cannot read '/s/broken.fdx': line 3: mismatched end tag"]);
+  });
+
+  it('the open dialog offers projects and screenplays together and apart', async () => {
+    const t = setup();
+    const dialog = vi.spyOn(t.host, 'openDialog');
+    await openProject(t.context);
+    expect(dialog.mock.calls[0]![0].filters).toEqual([
+      { name: 'Screenplays', extensions: ['reelquill', 'fountain', 'fdx'] },
+      { name: 'ReelQuill Project', extensions: ['reelquill'] },
+      { name: 'Fountain Screenplay', extensions: ['fountain'] },
+      { name: 'FDX Screenplay', extensions: ['fdx'] },
+    ]);
+  });
+});
+
 describe('recent projects', () => {
   it('holds each path once, newest first, at most 10', () => {
     const storage = memoryStorage();
@@ -201,6 +253,9 @@ describe('launch arguments', () => {
     [['/usr/bin/reelquill'], undefined],
     [['/usr/bin/reelquill', '--automation', '/x/Film.REELQUILL', '/y/b.reelquill'], '/x/Film.REELQUILL'],
     [['/usr/bin/reelquill', '/x/a.reelquill.bak'], undefined],
+    [['/usr/bin/reelquill', '--automation', '/x/Draft.Fountain'], '/x/Draft.Fountain'],
+    [['/usr/bin/reelquill', '/x/notes.txt', '/x/b.FDX'], '/x/b.FDX'],
+    [['/opt/film.fdx'], undefined], // the executable's own path
   ])('%j -> %s', (args, expected) => expect(projectPathFromArgs(args)).toBe(expected));
 });
 

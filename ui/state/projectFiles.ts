@@ -1,6 +1,7 @@
 // Saving and opening project files.
 import * as host from '../host/client';
 import { addRecentProject } from './recentProjects';
+import { importedProjectData, isOpenableFile, isScriptFile, openFilters } from './scriptImport';
 import type { ProjectStore, SettingsStorage } from './store';
 import type { ProjectData } from './types';
 
@@ -11,6 +12,7 @@ export interface ProjectFileHost {
   openDialog(opts: { filters: host.FileFilter[] }): Promise<string | null>;
   saveProjectFile: typeof host.saveProjectFile;
   openProjectFile: typeof host.openProjectFile;
+  importScript: typeof host.importScript;
   message: typeof host.message;
   confirm: typeof host.confirm;
 }
@@ -104,10 +106,20 @@ export async function mayDiscardEdits(context: ProjectFileContext, action: strin
 export async function openProject(context: ProjectFileContext, givenPath?: string): Promise<void> {
   const { store, storage, host } = context;
   try {
-    const path = givenPath || (await host.openDialog({ filters: projectFilters }));
+    const path = givenPath || (await host.openDialog({ filters: openFilters }));
     if (!path) return;
     const action = path === store.getState().projectPath ? 'Reload the project from its file' : 'Open another project';
     if (!(await mayDiscardEdits(context, action))) return;
+    if (isScriptFile(path)) {
+      // A new project with no file: saving asks for a .reelquill path, so the script's file is never written.
+      const imported = await host.importScript(path);
+      const state = store.getState();
+      state.setProjectPath(null);
+      state.setProjectData(importedProjectData(imported, state.globalSettings));
+      store.getState().setIsDirty(true);
+      store.getState().setCurrentView('script');
+      return;
+    }
     const file = await host.openProjectFile(path);
     const { record, isFullProject } = parseProjectText(file.text);
 
@@ -123,7 +135,7 @@ export async function openProject(context: ProjectFileContext, givenPath?: strin
   }
 }
 
-// The first process argument naming a project file, if any.
+// The first process argument naming a project or a screenplay file, if any (the executable's own path comes first).
 export function projectPathFromArgs(args: string[]): string | undefined {
-  return args.find((arg) => arg.toLowerCase().endsWith('.reelquill'));
+  return args.slice(1).find(isOpenableFile);
 }

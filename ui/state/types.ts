@@ -26,6 +26,11 @@ export interface ProjectMetadata {
   contact?: string;
   // Printed at the foot of the Standard title page, on the right.
   draftDate?: string;
+  // Title-page fields a Fountain or FDX script brings, written back by those exports.
+  credit?: string;
+  source?: string;
+  copyright?: string;
+  titleNotes?: string;
   // Absent in files from before the choice: they print and count in the Classic layout.
   pageLayout?: 'classic' | 'standard';
   paperSize?: 'letter' | 'a4';
