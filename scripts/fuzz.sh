@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 out=build/fuzz
 mkdir -p "$out/corpus/project_archive" "$out/corpus/export_payload"
+mkdir -p "$out/corpus/fdx"
 
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Icore core/fuzz/project_archive_fuzz.cpp core/project_archive.cpp \
@@ -20,6 +21,15 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
   -DREELQUILL_FONT_MONO="\"$fonts/DejaVuSansMono.ttf\"" -DREELQUILL_FONT_MONO_BOLD="\"$fonts/DejaVuSansMono-Bold.ttf\"" \
   -DREELQUILL_FONT_SANS="\"$fonts/DejaVuSans.ttf\"" -DREELQUILL_FONT_SANS_BOLD="\"$fonts/DejaVuSans-Bold.ttf\"" \
   $(pkg-config --cflags --libs simdjson freetype2) -o "$out/export_payload_fuzz"
+
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -Icore core/fuzz/fdx_fuzz.cpp core/interchange/fdx.cpp \
+  $(pkg-config --cflags --libs pugixml) -o "$out/fdx_fuzz"
+
+# Seeds: the FDX fixture, and small scripts with dual dialogue, notes, styles and a title page.
+cp core/tests/data/sample.fdx "$out/corpus/fdx/sample.fdx"
+printf '%s' '<FinalDraft><Content><Paragraph StartsNewPage="Yes"><DualDialogue><Paragraph Type="Character"><Text>A</Text></Paragraph><Paragraph Type="Lyrics"><Text Style="Bold">x[[y]]z</Text></Paragraph></DualDialogue></Paragraph></Content><TitlePage><Content><Paragraph Alignment="Center"><Text>T by x</Text></Paragraph><Paragraph Alignment="Left" TitleField="contact"><Text>c</Text></Paragraph></Content></TitlePage></FinalDraft>' \
+  > "$out/corpus/fdx/dual.fdx"
 
 # Seeds: export payloads, with and without a title page, lists, pictures and text beyond WinAnsi.
 cp core/tests/data/sample_script.json "$out/corpus/export_payload/document-only.json"
@@ -54,7 +64,7 @@ open(os.path.join(folder, "archive.zip"), "wb").write(buffer.getvalue())
 open(os.path.join(folder, "plain.json"), "w").write('{"content":"<p>x</p>"}')
 PY
 
-for target in project_archive export_payload; do
+for target in project_archive export_payload fdx; do
   echo "-- $target"
   "$out/${target}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
     "$out/corpus/$target" 2>&1 | tail -n 12
