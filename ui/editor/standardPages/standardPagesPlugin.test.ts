@@ -28,11 +28,17 @@ function open(...texts: string[]): void {
 afterEach(() => view?.destroy());
 
 const drawn = () => standardPagesKey.getState(view.state)!.decorations.find();
-// Each wrap break and page gap as [kind, the text from it to its block's end].
+// Each wrap break and page gap as [kind, the text from it to its block's end]; a gap that opens a page at a
+// block's start is that block's margin.
 const marks = () =>
   drawn()
-    .filter((d) => !d.spec.standardBlock)
-    .map((d) => [gapSpec(d) ? 'gap' : 'wrap', view.state.doc.resolve(d.from).parent.textBetween(view.state.doc.resolve(d.from).parentOffset, view.state.doc.resolve(d.from).parent.content.size)]);
+    .filter((d) => !d.spec.standardBlock || d.spec.opensPage)
+    .sort((a, b) => a.from - b.from)
+    .map((d) => {
+      if (d.spec.opensPage) return ['gap', view.state.doc.nodeAt(d.from)!.textContent];
+      const $at = view.state.doc.resolve(d.from);
+      return [gapSpec(d) ? 'gap' : 'wrap', $at.parent.textBetween($at.parentOffset, $at.parent.content.size)];
+    });
 
 test('one request at a time; an answer for an older document is mapped through the edits since, then asked again', async () => {
   open('aaaa bbbb', 'cccc dddd');

@@ -135,6 +135,9 @@ export function buildViewDecorations(
   const { bottom } = paperGeometry(paper);
   const decorations: Decoration[] = [];
   const margins = new Map<number, number>();
+  // Gaps that open a page at a block's start with nothing to draw in them are that block's top margin: a
+  // margin moves the block, where a block-level widget inside its text makes the browser lay out its lines anew.
+  const gapMargins = new Map<number, number>();
   let usedRows = lastRow(answer.pages[range.from - 1]);
   let more: number | null = answer.pages[range.from - 1]?.more ?? null;
   for (let index = range.from; index <= range.to; index++) {
@@ -152,16 +155,20 @@ export function buildViewDecorations(
       if (offsets[0] === 0) margins.set(blockIndex!, index > 0 && runIndex === 0 ? 0 : row! - end);
       if (index > 0 && runIndex === 0) {
         const height = (linesPerPage - usedRows) * linePx + bottom + pageGapPx + textTopPx + (page.cont ? linePx : 0);
-        const pos = offsets[0] === 0 ? (inside ? block.pos + 1 : block.pos) : positions()[0]!;
-        decorations.push(
-          pageGap(pos, {
-            standardGap: true,
-            height,
-            moreTop: more === null ? null : (more - usedRows) * linePx,
-            cont: page.cont ?? null,
-            cueShift: (cueLeft - left) * pxPerInch,
-          }),
-        );
+        if (offsets[0] === 0 && inside && more === null && !page.cont) {
+          gapMargins.set(blockIndex!, height);
+        } else {
+          const pos = offsets[0] === 0 ? (inside ? block.pos + 1 : block.pos) : positions()[0]!;
+          decorations.push(
+            pageGap(pos, {
+              standardGap: true,
+              height,
+              moreTop: more === null ? null : (more - usedRows) * linePx,
+              cont: page.cont ?? null,
+              cueShift: (cueLeft - left) * pxPerInch,
+            }),
+          );
+        }
       }
       // The block goes on overleaf when the next page opens with it.
       const next = runIndex === page.runs.length - 1 ? answer.pages[index + 1]?.runs[0] : undefined;
@@ -182,7 +189,9 @@ export function buildViewDecorations(
     if (lines === undefined) return;
     const setIn = block.indent + block.marker.length > 0;
     const rules: string[] = [];
-    if (lines !== styledBlankLines(block, headingSpacing)) rules.push(`margin-top: ${lines * linePx}px`);
+    const gap = gapMargins.get(index);
+    if (gap !== undefined) rules.push(`margin-top: ${lines * linePx + gap}px`);
+    else if (lines !== styledBlankLines(block, headingSpacing)) rules.push(`margin-top: ${lines * linePx}px`);
     if (setIn) {
       const { left, columns } = blockColumn(block);
       rules.push(`margin-left: ${left}in`, `width: ${columns}ch`);
@@ -192,7 +201,7 @@ export function buildViewDecorations(
     if (sceneNumbers && heading) attrs['data-scene'] = String(scene);
     if (block.marker) attrs['data-marker'] = block.marker;
     if (Object.keys(attrs).length === 0) return;
-    decorations.push(Decoration.node(block.pos, block.pos + block.node.nodeSize, attrs, { standardBlock: true }));
+    decorations.push(Decoration.node(block.pos, block.pos + block.node.nodeSize, attrs, { standardBlock: true, opensPage: gap !== undefined }));
   });
   return decorations;
 }
