@@ -219,6 +219,9 @@ void register_app_commands(ipc_router& router, platform& os, std::vector<std::st
     add_file_services(router, os);
     add_dialogs(router, os);
     add_window_commands(router, os);
+    router.add("dropped_files", [&os](ipc_request&, ipc_responder respond) {
+        respond(ipc_response::json(json::string_array(os.dropped_files())));
+    });
     register_project_commands(router, os);
     register_export_commands(router, os);
     register_layout_commands(router, os);

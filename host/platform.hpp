@@ -37,6 +37,9 @@ public:
     virtual void set_appearance(bool dark) { (void)dark; }
     // Notes where a download was delivered (test builds log it).
     virtual void download_delivered(const std::string& path) { (void)path; }
+    // The local files of the latest drag that reached the window; the page learns only that files
+    // were dropped, not where they are.
+    virtual std::vector<std::string> dropped_files() { return {}; }
 
     virtual void window_start_move() = 0;
     virtual void window_toggle_maximize() = 0;

@@ -20,6 +20,11 @@ struct g_free_deleter {
 };
 using g_string_ptr = std::unique_ptr<gchar, g_free_deleter>;
 
+struct g_strfreev_deleter {
+    void operator()(gchar** list) const { g_strfreev(list); }
+};
+using g_strv_ptr = std::unique_ptr<gchar*, g_strfreev_deleter>;
+
 struct g_error_deleter {
     void operator()(GError* error) const {
         if (error) g_error_free(error);

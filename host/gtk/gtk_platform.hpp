@@ -26,6 +26,9 @@ public:
     void set_unsaved_changes(bool unsaved) override { m_unsaved = unsaved; }
     bool unsaved_changes() const { return m_unsaved; }
     void set_appearance(bool dark) override;
+    std::vector<std::string> dropped_files() override { return m_dragged_files; }
+    // The web view reports the files of each drag that enters it.
+    void remember_dragged_files(std::vector<std::string> paths) { m_dragged_files = std::move(paths); }
 
     void run_in_background(std::function<void()> work, std::function<void()> done) override;
 
@@ -35,6 +38,7 @@ public:
 private:
     GtkWindow* m_window;
     bool m_unsaved = false;
+    std::vector<std::string> m_dragged_files;
     struct {
         guint button = 0;
         gdouble x_root = 0, y_root = 0;

@@ -258,6 +258,19 @@ void main_window::connect_view_signals() {
     g_signal_connect(m_view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) {
         gtk_widget_destroy(GTK_WIDGET(window));
     }), m_window);
+    // WebKit asks for a drag's data as it enters; the file paths of its URI list are kept for the page,
+    // which sees only nameless files in the drop.
+    g_signal_connect(m_view, "drag-data-received", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint,
+                                                                  GtkSelectionData* data, guint, guint, gpointer os) {
+        g_strv_ptr uris(gtk_selection_data_get_uris(data));
+        if (!uris) return;
+        std::vector<std::string> paths;
+        for (gchar** uri = uris.get(); *uri; ++uri) {
+            g_string_ptr path(g_filename_from_uri(*uri, nullptr, nullptr));
+            if (path) paths.emplace_back(path.get());
+        }
+        static_cast<gtk_platform*>(os)->remember_dragged_files(std::move(paths));
+    }), m_gtk.get());
     g_signal_connect(m_view, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* press, gpointer data) {
         static_cast<gtk_platform*>(data)->remember_button_press(*press);
         return FALSE;

@@ -27,7 +27,7 @@ public:
         simdjson::padded_string padded(text.value());
         simdjson::dom::object root;
         if (parser.parse(padded).get_object().get(root) != simdjson::SUCCESS) return complain("not a JSON object");
-        for (auto [key, queue] : {std::pair{"open", &m_open}, std::pair{"save", &m_save}}) {
+        for (auto [key, queue] : {std::pair{"open", &m_open}, std::pair{"save", &m_save}, std::pair{"drop", &m_drop}}) {
             simdjson::dom::array list;
             if (root.at_key(key).get_array().get(list) != simdjson::SUCCESS) continue;
             for (simdjson::dom::element item : list) queue->push_back(to_answer(item));
@@ -74,6 +74,13 @@ public:
     void set_appearance(bool dark) override {
         log(std::string("{\"kind\":\"appearance\",\"dark\":") + (dark ? "true" : "false") + "}");
         m_real.set_appearance(dark);
+    }
+
+    // A scripted drop stands for a drag from another program, which WebDriver cannot make.
+    std::vector<std::string> dropped_files() override {
+        if (m_drop.empty()) return m_real.dropped_files();
+        scripted_answer answer = next(m_drop);
+        return answer ? *answer : std::vector<std::string>{};
     }
 
     void download_delivered(const std::string& path) override {
@@ -139,7 +146,7 @@ private:
 
     platform& m_real;
     std::string m_log_path;
-    std::deque<scripted_answer> m_open, m_save;
+    std::deque<scripted_answer> m_open, m_save, m_drop;
     std::deque<bool> m_confirm;
 };
 

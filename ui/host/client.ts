@@ -186,6 +186,11 @@ export function layoutPages(payload: string): Promise<StandardPages> {
   return request('layout_pages', asJson<StandardPages>, { text: payload });
 }
 
+/** The paths of the files last dragged onto the window (a drop in the page carries no paths). */
+export function droppedFiles(): Promise<string[]> {
+  return call('dropped_files');
+}
+
 /** Tells the host whether closing the window would lose unsaved changes. */
 export async function setUnsavedChanges(value: boolean): Promise<void> {
   await call('set_unsaved_changes', { value });

@@ -7,7 +7,7 @@ import { projectPathFromArgs } from '../state/projectFiles';
 import { openProjectEvent } from './HomeScreen';
 
 // Everything App does with project files for its whole life: Ctrl/Cmd+S, the open-project event,
-// the launch arguments, autosave, and telling the host whether closing would lose work.
+// files dropped on the window, the launch arguments, autosave, and telling the host whether closing would lose work.
 export function useProjectFiles(): void {
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -20,8 +20,25 @@ export function useProjectFiles(): void {
       const path = (event as CustomEvent<{ path?: unknown }>).detail?.path;
       if (typeof path === 'string' && path) void projectCommands.openProject(path);
     };
+    // A drag of files is taken by the window before any editor sees it, so a file is never pasted into the script.
+    const carriesFiles = (event: DragEvent) => Array.from(event.dataTransfer?.types ?? []).includes('Files');
+    const onDragOver = (event: DragEvent) => {
+      if (!carriesFiles(event)) return;
+      event.preventDefault();
+      event.stopPropagation();
+      if (event.dataTransfer) event.dataTransfer.dropEffect = 'copy';
+    };
+    const onDrop = (event: DragEvent) => {
+      if (!carriesFiles(event)) return;
+      event.preventDefault();
+      event.stopPropagation();
+      void projectCommands.openDroppedFiles();
+    };
     window.addEventListener('keydown', onKey);
     window.addEventListener(openProjectEvent, onOpen);
+    window.addEventListener('dragenter', onDragOver, true);
+    window.addEventListener('dragover', onDragOver, true);
+    window.addEventListener('drop', onDrop, true);
 
     const stopAutosave = startAutosave(projectStore, () => void projectCommands.saveProject(true));
     const stopDirtyReport = projectStore.subscribe((state, previous) => {
@@ -32,6 +49,9 @@ export function useProjectFiles(): void {
     return () => {
       window.removeEventListener('keydown', onKey);
       window.removeEventListener(openProjectEvent, onOpen);
+      window.removeEventListener('dragenter', onDragOver, true);
+      window.removeEventListener('dragover', onDragOver, true);
+      window.removeEventListener('drop', onDrop, true);
       stopAutosave();
       stopDirtyReport();
     };

@@ -4,7 +4,7 @@ import { exportScript, exportTxt } from '../export/exporters';
 import * as host from '../host/client';
 import { projectStore } from './appStore';
 import { createNewProject } from './newProject';
-import { mayDiscardEdits, openProject, saveProject, type ProjectFileContext } from './projectFiles';
+import { mayDiscardEdits, openDroppedFile, openProject, saveProject, type ProjectFileContext } from './projectFiles';
 
 const context: ProjectFileContext = { store: projectStore, storage: window.localStorage, host };
 
@@ -18,6 +18,13 @@ export const projectCommands = {
   },
   openProject(path?: string): Promise<void> {
     return openProject(context, path);
+  },
+  async openDroppedFiles(): Promise<void> {
+    try {
+      await openDroppedFile(context, await host.droppedFiles());
+    } catch (error) {
+      console.error('Failed to open the dropped file', error);
+    }
   },
   saveProject(isAutoSave = false): Promise<void> {
     return saveProject(context, isAutoSave);

@@ -3,7 +3,7 @@ import type { ImportedScript } from '../host/client';
 import { startAutosave } from './autosave';
 import { defaultProjectData } from './defaults';
 import { memoryStorage } from './memoryStorage.test-helper';
-import { openProject, projectFileText, projectPathFromArgs, saveProject, type ProjectFileHost } from './projectFiles';
+import { openDroppedFile, openProject, projectFileText, projectPathFromArgs, saveProject, type ProjectFileHost } from './projectFiles';
 import { addRecentProject, recentProjectsKey } from './recentProjects';
 import { createProjectStore } from './store';
 
@@ -212,6 +212,17 @@ describe('opening a Fountain or FDX file', () => {
     await openProject(t.context, '/s/broken.fdx');
     expect(t.store.getState()).toBe(before);
     expect(t.messages).toEqual(["Failed to open file: cannot read '/s/broken.fdx': line 3: mismatched end tag"]);
+  });
+
+  it.each([
+    ['the first project or screenplay among the files opens', ['/x/photo.png', '/s/Night Train.fountain', '/y/a.reelquill'], 'The Night Train', []],
+    ['no such file: says which files open', ['/x/photo.png'], 'Untitled Project',
+      ['Only ReelQuill projects (.reelquill) and Fountain (.fountain) or FDX (.fdx) screenplays open here.']],
+    ['nothing dropped: nothing happens', [], 'Untitled Project', []],
+  ])('dropped files: %s', async (_, paths, title, messages) => {
+    const t = setup({}, { '/s/Night Train.fountain': script });
+    await openDroppedFile(t.context, paths);
+    expect([t.store.getState().projectData.metadata.title, t.messages]).toEqual([title, messages]);
   });
 
   it('the open dialog offers projects and screenplays together and apart', async () => {

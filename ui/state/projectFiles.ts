@@ -135,6 +135,16 @@ export async function openProject(context: ProjectFileContext, givenPath?: strin
   }
 }
 
+// Files dropped on the window: the first project or screenplay among them opens as from the Open dialog.
+export async function openDroppedFile(context: ProjectFileContext, paths: string[]): Promise<void> {
+  const path = paths.find(isOpenableFile);
+  if (path) return openProject(context, path);
+  if (paths.length > 0) {
+    await context.host.message('Only ReelQuill projects (.reelquill) and Fountain (.fountain) or FDX (.fdx) screenplays open here.')
+      .catch(() => undefined);
+  }
+}
+
 // The first process argument naming a project or a screenplay file, if any (the executable's own path comes first).
 export function projectPathFromArgs(args: string[]): string | undefined {
   return args.slice(1).find(isOpenableFile);
