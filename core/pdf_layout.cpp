@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "layout/column_wrap.hpp"
+
 namespace rq::core {
 namespace {
 
@@ -78,13 +80,24 @@ void title_page(page_builder& page, const export_request& request) {
 
 void script(page_builder& page, const script_document& document) {
     for (const auto& block : document.blocks) {
+        if (block.synopsis) continue;
+        if (block.page_break) {
+            if (page.y > top + 1e-9) page.add_page();
+            continue;
+        }
         std::u32string text = clean(block.text);
+        if (const auto notes = unprinted_spans(text); !notes.empty()) {
+            text = without_spans(text, notes);
+            if (text.find_first_not_of(U" \r\n") == std::u32string::npos) continue;  // nothing but notes
+        }
         const std::u32string marker = clean(block.marker);
         if (text.empty() && marker.empty()) {
             page.y += script_line;
             continue;
         }
         element_style style = style_of(block.type);
+        if (block.lyrics && style.font == pdf_font::courier) style.font = pdf_font::courier_oblique;
+        const bool centred = block.centered && block.type == "action";
         if (block.type == "sceneHeading") page.y += script_line;
         // A list item: the marker after the indent, every line of the text after the marker.
         const double indent = block.indent * text_width(style.font, 12, U" ") / 72;
@@ -94,7 +107,10 @@ void script(page_builder& page, const script_document& document) {
         for (size_t i = 0; i < lines.size(); ++i) {
             // Only a block taller than a page gets here mid-block: it goes on at the top of the next.
             if (page.y + script_line > script_bottom + 1e-9 && page.y > top) page.add_page();
-            if (i == 0) {
+            if (centred) {
+                const double width = text_width(style.font, 12, lines[i]) / 72;
+                page.text(style.font, 12, style.x + std::max(style.max_width - width, 0.0) / 2, page.y, lines[i]);
+            } else if (i == 0) {
                 page.text(style.font, 12, style.x + indent, page.y, marker + lines[i]);
             } else {
                 page.text(style.font, 12, style.x + hang, page.y, lines[i]);

@@ -162,6 +162,37 @@ long long list_start(const element& list) {
     return 1;
 }
 
+// The optional attributes of a text block, each on the block type it belongs to; anything else, or a
+// value of the wrong type, leaves the default.
+void read_attributes(const element& node, script_block& block) {
+    element attrs;
+    if (node["attrs"].get(attrs) != simdjson::SUCCESS || !attrs.is_object()) return;
+    auto flag = [&](const char* key) {
+        bool value = false;
+        return attrs[key].get_bool().get(value) == simdjson::SUCCESS && value;
+    };
+    const std::string_view type = block.type;
+    if (type == "sceneHeading") {
+        block.scene_number = std::string(string_field(attrs, "sceneNumber"));
+    } else if (type == "character") {
+        block.dual = flag("dual");
+    } else if (type == "action" || type == "dialogue") {
+        block.centered = type == "action" && flag("centered");
+        block.lyrics = flag("lyrics");
+    } else if (type == "horizontalRule") {
+        block.page_break = flag("pageBreak");
+    } else if (type == "paragraph") {
+        block.synopsis = flag("synopsis");
+    } else if (type == "heading") {
+        int64_t level = 0;
+        double number = 0;
+        if (attrs["level"].get_int64().get(level) != simdjson::SUCCESS &&
+            attrs["level"].get_double().get(number) == simdjson::SUCCESS && number == std::trunc(number))
+            level = static_cast<int64_t>(std::clamp(number, -1.0, 7.0));
+        block.level = level >= 1 && level <= 6 ? static_cast<int>(level) : 0;
+    }
+}
+
 class flattener {
 public:
     explicit flattener(std::vector<script_block>& out) : m_out(out) {}
@@ -172,10 +203,12 @@ public:
         simdjson::dom::array content;
         if (node["content"].get_array().get(content) != simdjson::SUCCESS) {
             emit(type, std::string(string_field(node, "text")), at);
+            read_attributes(node, m_out.back());
             return;
         }
         if (depth >= max_depth) {
             emit(type, all_text(node), at);
+            read_attributes(node, m_out.back());
             return;
         }
         if (is_list(type)) {
@@ -195,7 +228,10 @@ public:
             block(child, at, depth + 1);
         }
         // A text block always takes its place, even empty; beside blocks only a run with text counts.
-        if (!holds_blocks || !run.empty()) emit(type, std::move(run), at);
+        if (!holds_blocks || !run.empty()) {
+            emit(type, std::move(run), at);
+            read_attributes(node, m_out.back());
+        }
     }
 
 private:
@@ -470,6 +506,18 @@ bool is_text_block(std::string_view name) {
     return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
 }
 
+// The optional attributes as the editor writes them into markup: data attributes, a heading's level its tag.
+void markup_attributes(const tag& t, script_block& block) {
+    const std::string_view type = block.type;
+    if (type == "sceneHeading") block.scene_number = t.attribute("data-scene-number");
+    if (type == "character") block.dual = t.has("data-dual");
+    if (type == "action") block.centered = t.has("data-centered");
+    if (type == "action" || type == "dialogue") block.lyrics = t.has("data-lyrics");
+    if (type == "horizontalRule") block.page_break = t.has("data-page-break");
+    if (type == "paragraph") block.synopsis = t.has("data-synopsis");
+    if (type == "heading") block.level = t.name[1] - '0';
+}
+
 std::string block_type_of(const tag& t) {
     if (t.name == "div") {
         std::string cls = t.attribute("class");
@@ -591,6 +639,7 @@ script_document parse_script_markup(std::string_view markup) {
             } else {
                 open_block(block_type_of(t), t.name, false);
             }
+            markup_attributes(t, document.blocks.back());
             continue;
         }
         if (!in_block) open_block("paragraph", "", true);

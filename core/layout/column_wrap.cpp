@@ -102,4 +102,113 @@ std::u32string page_text(std::string_view utf8) {
     return printable(out);
 }
 
+std::vector<text_span> unprinted_spans(std::u32string_view text) {
+    const size_t size = text.size();
+    // The notes and boneyard as written. Where a closer is missing once, it is missing for every
+    // opener after it too, so a long text of unterminated openers is still read in one pass.
+    std::vector<text_span> raw;
+    struct kind {
+        std::u32string_view open, close;
+        size_t next;  // the next opener at or after the reading point
+        bool closable = true;
+    } kinds[] = {{U"[[", U"]]", text.find(U"[[")}, {U"/*", U"*/", text.find(U"/*")}};
+    for (;;) {
+        kind* first = nullptr;
+        for (kind& k : kinds)
+            if (k.next != std::u32string_view::npos && (!first || k.next < first->next)) first = &k;
+        if (!first) break;
+        const size_t open = first->next;
+        const size_t close = first->closable ? text.find(first->close, open + 2) : std::u32string_view::npos;
+        size_t at = open + 2;
+        if (close == std::u32string_view::npos) {
+            first->closable = false;
+        } else {
+            raw.push_back({open, close + 2});
+            at = close + 2;
+        }
+        for (kind& k : kinds)
+            if (k.next != std::u32string_view::npos && k.next < at) k.next = text.find(k.open, at);
+    }
+    if (raw.empty()) return {};
+
+    std::vector<char> kept(size, 1);
+    for (const text_span& span : raw) std::fill(kept.begin() + long(span.begin), kept.begin() + long(span.end), 0);
+    // At each seam: spaces on both sides, or at a line's start or end, keep one side's spaces at most.
+    size_t last_kept = SIZE_MAX;
+    for (size_t i = 0; i < size;) {
+        if (kept[i]) {
+            last_kept = i++;
+            continue;
+        }
+        size_t end = i;
+        while (end < size && !kept[end]) ++end;
+        const bool after_start = last_kept == SIZE_MAX || text[last_kept] == U'\n';
+        const bool after_space = last_kept != SIZE_MAX && text[last_kept] == U' ';
+        if ((after_start || after_space) && end < size && text[end] == U' ') {
+            while (end < size && text[end] == U' ') kept[end++] = 0;
+        } else if (after_space && (end == size || text[end] == U'\n')) {
+            for (size_t j = last_kept; j != SIZE_MAX && kept[j] && text[j] == U' '; --j) kept[j] = 0;
+        }
+        i = end;
+    }
+    // A line left with nothing but spaces goes, with its line break (the last line with the one before it).
+    size_t line_start = 0;        // the first character after the last kept line break
+    size_t break_before = SIZE_MAX;  // that line break
+    for (size_t i = 0; i <= size; ++i) {
+        if (i < size && !(kept[i] && text[i] == U'\n')) continue;
+        bool touched = false, blank = true;
+        for (size_t j = line_start; j < i; ++j) {
+            touched = touched || !kept[j];
+            blank = blank && (!kept[j] || text[j] == U' ');
+        }
+        if (touched && blank) {
+            std::fill(kept.begin() + long(line_start), kept.begin() + long(i), 0);
+            if (i < size) {
+                kept[i] = 0;
+            } else if (break_before != SIZE_MAX) {
+                kept[break_before] = 0;
+            }
+        }
+        if (i < size && kept[i]) break_before = i;
+        line_start = i + 1;
+    }
+    std::vector<text_span> spans;
+    for (size_t i = 0; i < size; ++i) {
+        if (kept[i]) continue;
+        if (!spans.empty() && spans.back().end == i) {
+            ++spans.back().end;
+        } else {
+            spans.push_back({i, i + 1});
+        }
+    }
+    return spans;
+}
+
+std::u32string without_spans(std::u32string_view text, const std::vector<text_span>& spans) {
+    std::u32string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    for (const text_span& span : spans) {
+        out += text.substr(at, span.begin - at);
+        at = span.end;
+    }
+    out += text.substr(std::min(at, text.size()));
+    return out;
+}
+
+source_map::source_map(const std::vector<text_span>& left_out) {
+    size_t removed = 0;
+    for (const text_span& span : left_out) {
+        const size_t at = span.begin - removed;
+        removed += span.end - span.begin;
+        m_shifts.emplace_back(at, removed);
+    }
+}
+
+size_t source_map::operator()(size_t at) const {
+    auto after = std::lower_bound(m_shifts.begin(), m_shifts.end(), at,
+                                  [](const auto& shift, size_t value) { return shift.first < value; });
+    return after == m_shifts.begin() ? at : at + std::prev(after)->second;
+}
+
 }  // namespace rq::core

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rq::core {
@@ -28,5 +29,26 @@ std::vector<size_t> sentence_starts(std::u32string_view text);
 
 // The text as a page prints it: "\r\n" and "\r" become "\n", tabs a space, other control characters go.
 std::u32string page_text(std::string_view utf8);
+
+// Notes "[[ ... ]]" and boneyard "/* ... */" are kept in the text but never printed: the spans of `text`
+// to leave out, in order and apart. The spaces a note leaves doubled at its seam or at a line's end go
+// with it, and so does a line that holds nothing else. An unterminated "[[" or "/*" prints as it stands.
+std::vector<text_span> unprinted_spans(std::u32string_view text);
+
+// `text` without `spans` (as unprinted_spans gives them).
+std::u32string without_spans(std::u32string_view text, const std::vector<text_span>& spans);
+
+// Maps a character of a text with spans left out back to the whole text. A character right after a gap
+// maps to the gap's start, so that a line starting there starts with the text left out before it (and
+// the first line of a text always at 0).
+class source_map {
+public:
+    source_map() = default;
+    explicit source_map(const std::vector<text_span>& left_out);
+    size_t operator()(size_t at) const;
+
+private:
+    std::vector<std::pair<size_t, size_t>> m_shifts;  // (a gap's place in the shorter text, characters left out up to its end)
+};
 
 }  // namespace rq::core

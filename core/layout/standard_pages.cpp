@@ -18,11 +18,17 @@ using namespace standard;
 
 struct prepared_block {
     element_format format;
-    std::u32string text;    // as printed
+    std::u32string text;    // as printed: notes and boneyard left out
+    source_map source;      // from a character of `text` to the same in the whole printed text
     std::u32string marker;  // a list item's "1. " or "- "
     int indent = 0;         // columns before the marker
     int speaker = -1;       // the cue whose speech this block is part of (a cue: itself)
     int scene = 0;          // a heading's number, from 1
+    std::string number;     // what prints beside it: the number as the writer gave it, else `scene`
+    int previous = -1;      // the last printed block before this one
+    bool printed = true;    // false for a synopsis, a page break and text that is all notes
+    bool page_break = false;
+    bool centered = false;
     size_t columns = 0;     // what a line of its text holds, after the indent and marker
     std::vector<text_span> lines;  // the whole text wrapped
     mutable std::optional<std::vector<size_t>> sentences;  // found when a page's foot first needs them
@@ -34,11 +40,21 @@ std::vector<prepared_block> prepare(const script_document& document) {
     std::vector<prepared_block> blocks;
     blocks.reserve(document.blocks.size());
     int scenes = 0;
+    int last_printed = -1;
     for (const auto& block : document.blocks) {
         prepared_block b;
         b.format = format_of(block.type);
         b.text = page_text(block.text);
         if (b.format.capitals) b.text = upper_case(b.text);
+        if (const auto left_out = unprinted_spans(b.text); !left_out.empty()) {
+            b.text = without_spans(b.text, left_out);
+            b.source = source_map(left_out);
+            b.printed = b.text.find_first_not_of(U" \n") != std::u32string::npos;
+        }
+        b.page_break = block.page_break;
+        b.printed = b.printed && !block.synopsis && !block.page_break;
+        b.centered = block.centered && b.format.kind == line_kind::action;
+        b.previous = last_printed;
         b.marker = page_text(block.marker);
         b.indent = block.indent;
         // A nested list item keeps at least 20 characters a line.
@@ -48,10 +64,15 @@ std::vector<prepared_block> prepare(const script_document& document) {
         const auto kind = b.format.kind;
         if (kind == line_kind::character) {
             b.speaker = static_cast<int>(blocks.size());
-        } else if (is_speech_part(kind) && !blocks.empty()) {
-            b.speaker = blocks.back().speaker;
+        } else if (is_speech_part(kind) && last_printed >= 0) {
+            b.speaker = blocks[size_t(last_printed)].speaker;
         }
-        if (kind == line_kind::scene_heading) b.scene = ++scenes;
+        // Headings count by their place, whatever number a heading before them was given.
+        if (kind == line_kind::scene_heading) {
+            b.scene = ++scenes;
+            b.number = block.scene_number.empty() ? std::to_string(b.scene) : block.scene_number;
+        }
+        if (b.printed) last_printed = static_cast<int>(blocks.size());
         blocks.push_back(std::move(b));
     }
     return blocks;
@@ -92,13 +113,20 @@ public:
     standard_pages run() {
         standard_pages result{m_options.paper, {}};
         cursor at;
+        skip_unprinted(at);
         do {
             result.pages.push_back(page(at, static_cast<int>(result.pages.size()) + 1));
+            skip_unprinted(at);
         } while (at.block < m_blocks.size());
         return result;
     }
 
 private:
+    // A page starts at a printed block: a page break or a block with nothing to print does not open one.
+    void skip_unprinted(cursor& at) const {
+        while (at.block < m_blocks.size() && at.offset == 0 && !m_blocks[at.block].printed) ++at.block;
+    }
+
     // Lays out one page from `at` and moves `at` to where the next one starts.
     standard_page page(cursor& at, int number) {
         standard_page out{number, {}};
@@ -114,9 +142,17 @@ private:
         }
         std::vector<entry> entries;
         bool overflow = false;
+        size_t next = m_blocks.size();  // where the next page starts when all of this one fits
         for (size_t b = at.block, from = at.offset; b < m_blocks.size(); ++b, from = 0) {
+            const prepared_block& block = m_blocks[b];
+            if (!block.printed) {
+                if (!block.page_break || entries.empty()) continue;
+                next = b + 1;
+                break;
+            }
             const bool first = row == 0 || (b == at.block && at.offset > 0);
-            const int blank = first || b == 0 ? 0 : blank_lines_before(kind(b - 1), kind(b), m_options);
+            const int blank =
+                first || block.previous < 0 ? 0 : blank_lines_before(kind(size_t(block.previous)), kind(b), m_options);
             // One line more than the rest of the page tells that the block does not fit.
             entries.push_back({b, from, row, blank, lines_from(b, from, lines_per_page - row + 1)});
             if (entries.back().end() > lines_per_page) {
@@ -127,7 +163,7 @@ private:
         }
         if (!overflow) {
             for (const auto& e : entries) add_lines(out, e, e.lines);
-            at = {m_blocks.size(), 0, false};
+            at = {next, 0, false};
             return out;
         }
         const page_end end = choose_end(entries);
@@ -236,12 +272,14 @@ private:
                 text = b.marker + text;
                 columns_before = b.indent;
             }
+            // Centred text sits in the middle of the action column, on whole columns as the text export has them.
+            if (b.centered) columns_before = std::max(0, static_cast<int>(b.columns) - int(text.size())) / 2;
             const double x = f.right_aligned ? right_edge - text.size() * column_width
                                              : f.x + columns_before * column_width;
             const bool numbered = m_options.scene_numbers && b.scene > 0 && span.begin == 0;
-            const std::string number = std::to_string(b.scene);
+            const std::string& number = b.number;
             if (numbered) out.lines.push_back({row, 1.0, number, line_kind::scene_number, int(e.block)});
-            out.lines.push_back({row, x, encode_utf8(text), f.kind, int(e.block), span.begin});
+            out.lines.push_back({row, x, encode_utf8(text), f.kind, int(e.block), b.source(span.begin)});
             if (numbered)
                 out.lines.push_back({row, right_edge - number.size() * column_width, number, line_kind::scene_number,
                                      int(e.block)});

@@ -44,7 +44,7 @@ struct page_line {
     std::string text;  // as printed, UTF-8: capitals applied, "(MORE)", "JOHN (CONT'D)"
     line_kind kind;
     int block = -1;       // the document block it prints (a (MORE) line: the cue's); -1 for page numbers
-    size_t offset = 0;    // the printed block text's character where the line begins
+    size_t offset = 0;    // where the line begins in the block's printed text, counting the notes left out
     bool continued = false;  // a cue repeated at the top of a page, with " (CONT'D)"
 
     bool operator==(const page_line&) const = default;

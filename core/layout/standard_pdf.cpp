@@ -1,6 +1,9 @@
 #include "layout/standard_pdf.hpp"
 
+#include <algorithm>
+
 #include "layout/column_wrap.hpp"
+#include "layout/standard_format.hpp"
 #include "layout/standard_pages.hpp"
 
 namespace rq::core {
@@ -59,28 +62,58 @@ pdf_font styled_face(unsigned marks) {
     return pdf_font::courier_prime;
 }
 
-// The marks on each character of a line that prints `block` from its character `offset`; a list
-// marker at the start of the block's first line carries none.
-std::vector<unsigned> line_marks(const script_block& block, const page_line& line, size_t length) {
-    std::vector<unsigned> marks(length, 0);
-    if (block.styles.empty()) return marks;
-    const size_t lead = line.offset == 0 ? page_text(block.marker).size() : 0;
-    for (const text_style& style : block.styles)
-        for (size_t at = std::max(style.begin, line.offset); at < style.end; ++at) {
-            const size_t i = at - line.offset + lead;
-            if (i >= length) break;
-            marks[i] = style.marks;
+// The notes and boneyard of a block's printed text, for a block's lines one after the other.
+class unprinted_cache {
+public:
+    const std::vector<text_span>& of(const script_document& script, int block) {
+        if (block != m_block) {
+            const script_block& b = script.blocks[size_t(block)];
+            std::u32string text = page_text(b.text);
+            if (format_of(b.type).capitals) text = upper_case(text);
+            m_spans = unprinted_spans(text);
+            m_block = block;
         }
+        return m_spans;
+    }
+
+private:
+    int m_block = -1;
+    std::vector<text_span> m_spans;
+};
+
+// The marks on each character of a line that prints `block` from its character `offset`, the
+// characters of the notes left out (`unprinted`) skipped; a list marker at the start of the block's
+// first line carries none. Lyrics are italic throughout.
+std::vector<unsigned> line_marks(const script_block& block, const std::vector<text_span>& unprinted,
+                                 const page_line& line, size_t length) {
+    std::vector<unsigned> marks(length, block.lyrics ? unsigned(text_style::italic) : 0u);
+    if (block.styles.empty()) return marks;
+    size_t i = line.offset == 0 ? page_text(block.marker).size() : 0;
+    auto gap = std::upper_bound(unprinted.begin(), unprinted.end(), line.offset,
+                                [](size_t at, const text_span& span) { return at < span.end; });
+    auto style = std::upper_bound(block.styles.begin(), block.styles.end(), line.offset,
+                                  [](size_t at, const text_style& s) { return at < s.end; });
+    for (size_t at = line.offset; i < length; ++i, ++at) {
+        for (; gap != unprinted.end() && gap->begin <= at; ++gap) at = std::max(at, gap->end);
+        while (style != block.styles.end() && style->end <= at) ++style;
+        if (style == block.styles.end()) break;
+        if (style->begin <= at) marks[i] |= style->marks;
+    }
     return marks;
 }
 
 // One script line, in runs of one face each, with a rule under the underlined runs.
-void add_script_line(layout_page& page, const page_line& line, const script_document& script) {
+void add_script_line(layout_page& page, const page_line& line, const script_document& script,
+                     unprinted_cache& unprinted) {
     const bool from_text = line.block >= 0 && static_cast<size_t>(line.block) < script.blocks.size() &&
                            !line.continued && line.kind != line_kind::more && line.kind != line_kind::scene_number;
     const std::u32string text = decode_utf8(line.text);
-    const std::vector<unsigned> marks =
-        from_text ? line_marks(script.blocks[size_t(line.block)], line, text.size()) : std::vector<unsigned>(text.size());
+    std::vector<unsigned> marks(text.size());
+    if (from_text) {
+        const script_block& block = script.blocks[size_t(line.block)];
+        static const std::vector<text_span> none;
+        marks = line_marks(block, block.styles.empty() ? none : unprinted.of(script, line.block), line, text.size());
+    }
     const double y = baseline(line.row);
     for (size_t start = 0; start < text.size();) {
         size_t end = start + 1;
@@ -103,9 +136,10 @@ pdf_layout lay_out_standard_pdf(const export_request& request, const image_looku
     pdf_layout out;
     if (request.options.title_page) title_page(out.pages.emplace_back(blank), request);
     if (request.options.script) {
+        unprinted_cache unprinted;
         for (const auto& page : lay_out_standard(request.script, request.pages.standard).pages) {
             layout_page& drawn = out.pages.emplace_back(blank);
-            for (const auto& line : page.lines) add_script_line(drawn, line, request.script);
+            for (const auto& line : page.lines) add_script_line(drawn, line, request.script, unprinted);
         }
     }
     // The lists' pages keep their own layout (it ends 10.69 in down, inside Letter's 11 in too).

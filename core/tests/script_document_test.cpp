@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
 
 #include "plain_text_export.hpp"
 #include "test_data.hpp"
@@ -10,7 +11,13 @@
 namespace rq::core {
 void PrintTo(const script_block& b, std::ostream* out) {
     *out << "{" << ::testing::PrintToString(b.type) << ", " << ::testing::PrintToString(b.text) << ", "
-         << ::testing::PrintToString(b.marker) << ", " << b.indent << "}";
+         << ::testing::PrintToString(b.marker) << ", " << b.indent;
+    if (!b.scene_number.empty()) *out << ", #" << b.scene_number;
+    for (auto [set, name] : {std::pair{b.dual, "dual"}, {b.centered, "centered"}, {b.lyrics, "lyrics"},
+                             {b.page_break, "pageBreak"}, {b.synopsis, "synopsis"}})
+        if (set) *out << ", " << name;
+    if (b.level) *out << ", level " << b.level;
+    *out << "}";
 }
 }  // namespace rq::core
 
@@ -141,7 +148,7 @@ TEST(ScriptDocument, BlocksInsideBlocksAreReadInOrderWithTheirListMarkers) {
          R"({"type":"codeBlock","attrs":{"language":null},"content":[{"type":"text","text":"a = 1\n  b"}]})",
          {{"codeBlock", "a = 1\n  b", "", 0}}},
         {"heading", R"({"type":"heading","attrs":{"level":2},"content":[{"type":"text","text":"ACT TWO"}]})",
-         {{"heading", "ACT TWO", "", 0}}},
+         {{.type = "heading", .text = "ACT TWO", .level = 2}}},
         {"unknown container with loose text",
          R"({"type":"callout","content":[{"type":"text","text":"Note:"},)" + paragraph("inside") +
              R"(,{"type":"text","text":"after"}]})",
@@ -153,6 +160,54 @@ TEST(ScriptDocument, BlocksInsideBlocksAreReadInOrderWithTheirListMarkers) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(from_json(R"({"type":"doc","content":[)" + c.json + "]}").blocks, c.expected) << c.kind;
+}
+
+// The optional attributes, each read on the block type it belongs to, from the stored form and the markup.
+TEST(ScriptDocument, OptionalAttributesAreReadOnTheirTypesOnly) {
+    using blocks = std::vector<script_block>;
+    auto json = [](const std::string& type, const std::string& attrs) {
+        return from_json(R"({"type":"doc","content":[{"type":")" + type + R"(","attrs":)" + attrs + "}]}").blocks;
+    };
+    struct {
+        blocks read;
+        blocks expected;
+    } cases[] = {
+        {json("sceneHeading", R"({"sceneNumber":"12A"})"), {{.type = "sceneHeading", .scene_number = "12A"}}},
+        {json("sceneHeading", R"({"sceneNumber":12})"), {{.type = "sceneHeading"}}},
+        {json("character", R"({"dual":true})"), {{.type = "character", .dual = true}}},
+        {json("character", R"({"dual":"true"})"), {{.type = "character"}}},
+        {json("action", R"({"centered":true,"lyrics":true,"dual":true})"),
+         {{.type = "action", .centered = true, .lyrics = true}}},
+        {json("dialogue", R"({"centered":true,"lyrics":true})"), {{.type = "dialogue", .lyrics = true}}},
+        {json("horizontalRule", R"({"pageBreak":true})"), {{.type = "horizontalRule", .page_break = true}}},
+        {json("horizontalRule", R"({"pageBreak":null})"), {{.type = "horizontalRule"}}},
+        {json("paragraph", R"({"synopsis":true})"), {{.type = "paragraph", .synopsis = true}}},
+        {json("action", R"({"synopsis":true,"sceneNumber":"1"})"), {{.type = "action"}}},
+        {json("heading", R"({"level":6})"), {{.type = "heading", .level = 6}}},
+        {json("heading", R"({"level":3.0})"), {{.type = "heading", .level = 3}}},
+        {json("heading", R"({"level":7})"), {{.type = "heading"}}},
+        {json("heading", R"({"level":"2"})"), {{.type = "heading"}}},
+        {json("character", R"([true])"), {{.type = "character"}}},
+        // A list item's paragraph keeps its own attributes beside its marker.
+        {from_json(R"({"type":"doc","content":[{"type":"bulletList","content":[{"type":"listItem","content":[)"
+                   R"({"type":"paragraph","attrs":{"synopsis":true},"content":[{"type":"text","text":"s"}]}]}]}]})")
+             .blocks,
+         {{.type = "paragraph", .text = "s", .marker = "- ", .synopsis = true}}},
+        {parse_script_markup(R"(<div class="scene-heading" data-scene-number="4B">INT. A</div>)"
+                             R"(<div class="character" data-dual="">B</div><div class="action" data-centered data-lyrics>)"
+                             R"(C</div><hr data-page-break><p data-synopsis>D</p><h3>E</h3><hr>)"
+                             R"(<div class="dialogue" data-centered>F</div>)")
+             .blocks,
+         {{.type = "sceneHeading", .text = "INT. A", .scene_number = "4B"},
+          {.type = "character", .text = "B", .dual = true},
+          {.type = "action", .text = "C", .centered = true, .lyrics = true},
+          {.type = "horizontalRule", .page_break = true},
+          {.type = "paragraph", .text = "D", .synopsis = true},
+          {.type = "heading", .text = "E", .level = 3},
+          {.type = "horizontalRule"},
+          {.type = "dialogue", .text = "F"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.read, c.expected);
 }
 
 TEST(ScriptDocument, DeepNestingIsReadWithoutRecursionLimitsAndLosesNoText) {

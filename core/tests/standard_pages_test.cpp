@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "layout/column_wrap.hpp"
 #include "pdf_text.hpp"
 
@@ -191,6 +193,72 @@ TEST(StandardPages, SentencesEndAtTheirMarks) {
         {U"3.5 miles", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(sentence_starts(c.text), c.starts) << encode_utf8(c.text);
+}
+
+// What a page leaves out or sets apart: notes and boneyard (an emptied block not at all, the offsets
+// still counting them), synopses, page breaks, centred action, given scene numbers, dual dialogue.
+TEST(StandardPages, NotesSynopsesBreaksAndOtherAttributes) {
+    using blocks = std::vector<script_block>;
+    // Each page as "row x block:offset text", page numbers left out.
+    auto printed = [](const standard_pages& pages) {
+        std::vector<std::vector<std::string>> out;
+        for (const auto& page : pages.pages) {
+            auto& lines = out.emplace_back();
+            for (const auto& line : page.lines) {
+                if (line.kind == line_kind::page_number) continue;
+                char x[16];
+                std::snprintf(x, sizeof x, "%.1f", line.x);
+                lines.push_back(std::to_string(line.row) + " " + x + " " + std::to_string(line.block) + ":" +
+                                std::to_string(line.offset) + " " + line.text);
+            }
+        }
+        return out;
+    };
+    const std::string words = repeat("word", 15);  // 74 characters: 59 on the first line
+    struct {
+        const char* what;
+        blocks document;
+        std::vector<std::vector<std::string>> pages;
+        bool scene_numbers = false;
+    } cases[] = {
+        {"notes and boneyard inside a line go with a space",
+         {{"action", "He waits. [[fix this]] She comes. /* old\nline */"}},
+         {{"0 1.5 0:0 He waits. She comes."}}},
+        {"unterminated ones print as they stand", {{"action", "a [[ b /* c"}}, {{"0 1.5 0:0 a [[ b /* c"}}},
+        {"a block of notes, a synopsis and a note inside a speech print nothing, not even a blank line",
+         {{"action", "Go."},
+          {"action", "[[one]]\n/* two */"},
+          {.type = "paragraph", .text = "Sum.", .synopsis = true},
+          {"character", "ann"},
+          {"parenthetical", "[[x]]"},
+          {"dialogue", "Hi."}},
+         {{"0 1.5 0:0 Go.", "2 3.7 3:0 ANN", "3 2.5 5:0 Hi."}}},
+        {"a line after a note starts at the note's place",
+         {{"action", "[[n]] " + words}, {"action", "abc\n[[n]] def"}},
+         {{"0 1.5 0:0 " + repeat("word", 12), "1 1.5 0:66 word word word", "3 1.5 1:0 abc", "4 1.5 1:4 def"}}},
+        {"a page break starts a page, unless one has just started",
+         {{.type = "horizontalRule", .page_break = true},
+          {"action", "A."},
+          {.type = "horizontalRule", .page_break = true},
+          {"sceneHeading", "int. b"},
+          {.type = "horizontalRule", .page_break = true}},
+         {{"0 1.5 1:0 A."}, {"0 1.5 3:0 INT. B"}}},
+        {"a rule without a break prints as before",
+         {{"action", "A."}, {"horizontalRule", ""}, {"action", "B."}},
+         {{"0 1.5 0:0 A.", "2 1.5 1:0 ", "4 1.5 2:0 B."}}},
+        {"centred action in the middle of the action column",
+         {{.type = "action", .text = "THE END\nor is it", .centered = true}},
+         {{"0 4.1 0:0 THE END", "1 4.1 0:8 or is it"}}},
+        {"a heading's own number, then numbers by place",
+         {{.type = "sceneHeading", .text = "int. a", .scene_number = "12A"}, {"sceneHeading", "int. b"}},
+         {{"0 1.0 0:0 12A", "0 1.5 0:0 INT. A", "0 7.2 0:0 12A", "3 1.0 1:0 2", "3 1.5 1:0 INT. B", "3 7.4 1:0 2"}},
+         true},
+        {"dual dialogue, one speech after the other",
+         {{"character", "ann"}, {"dialogue", "Hi."}, {.type = "character", .text = "bob", .dual = true}, {"dialogue", "Yo."}},
+         {{"0 3.7 0:0 ANN", "1 2.5 1:0 Hi.", "3 3.7 2:0 BOB", "4 2.5 3:0 Yo."}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(printed(lay_out_standard({c.document}, {.scene_numbers = c.scene_numbers})), c.pages) << c.what;
 }
 
 // The breaking rules, each case put at the foot of page 1 by a filler of the rows before it.
