@@ -1,6 +1,6 @@
 // The "script" view: the title page sheet above the screenplay editor, drawn at the view's zoom.
-import { createContext, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
-import { useProjectStore } from '../state/appStore';
+import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { projectStore, useProjectStore } from '../state/appStore';
 import { pageSettingsOf } from '../state/pageLayout';
 import type { ProjectState } from '../state/store';
 import type { ScriptDocument } from './document/storedJson';
@@ -33,6 +33,35 @@ function observeSize(element: Element, changed: () => void): () => void {
 }
 
 const selectScriptContent = (state: ProjectState) => state.projectData.scriptContent;
+
+interface StoredScriptEditorProps extends ScriptViewHandlers {
+  standard: StandardPageSettings | undefined;
+}
+
+// The editor fed from the store without a subscription that renders on every keystroke: the editor's own
+// reports come back unchanged, so only a script that something else put there (an opened project, an undo
+// of a replace) renders it again.
+function StoredScriptEditor({ standard, onUpdate, onFormatChange }: StoredScriptEditorProps) {
+  const [content, setContent] = useState(() => selectScriptContent(projectStore.getState()));
+  const reported = useRef<unknown>(content);
+  useEffect(() => {
+    const follow = (next: unknown) => {
+      if (next === reported.current) return;
+      reported.current = next;
+      setContent(next);
+    };
+    follow(selectScriptContent(projectStore.getState()));
+    return projectStore.subscribe((state) => follow(selectScriptContent(state)));
+  }, []);
+  const report = useCallback(
+    (document: ScriptDocument) => {
+      reported.current = document;
+      onUpdate(document);
+    },
+    [onUpdate],
+  );
+  return <ScriptEditor initialContent={content} onUpdate={report} onFormatChange={onFormatChange} standard={standard} />;
+}
 const selectZoom = (state: ProjectState) => scriptZoom(state.globalSettings);
 // The project's page layout, as primitives, so that the view renders again only when one of them changes.
 const selectStandard = (state: ProjectState) => pageSettingsOf(state.projectData.metadata).pageLayout === 'standard';
@@ -41,7 +70,6 @@ const selectSceneNumbers = (state: ProjectState) => pageSettingsOf(state.project
 const selectHeadingSpacing = (state: ProjectState) => pageSettingsOf(state.projectData.metadata).headingSpacing;
 
 export function ScriptView() {
-  const scriptContent = useProjectStore(selectScriptContent);
   const zoom = useProjectStore(selectZoom);
   const isStandard = useProjectStore(selectStandard);
   const paper = useProjectStore(selectPaper);
@@ -109,9 +137,8 @@ export function ScriptView() {
         <div className={standard ? 'script-view-sheets standard' : 'script-view-sheets'} ref={sheets} style={sheetsStyle} data-scale={scale}>
           <TitlePage />
           {/* A new layout is a new editor: the two draw their pages by different plugins. */}
-          <ScriptEditor
+          <StoredScriptEditor
             key={standard ? 'standard' : 'classic'}
-            initialContent={scriptContent}
             onUpdate={onUpdate}
             onFormatChange={onFormatChange}
             standard={standard}
