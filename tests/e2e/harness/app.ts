@@ -16,6 +16,8 @@ export type ScriptedDialogs = {
   open?: (string | string[] | null)[];
   save?: (string | null)[];
   confirm?: boolean[];
+  /** The paths of each drop of files on the window (a drag from another program, which WebDriver cannot make). */
+  drop?: string[][];
 };
 
 /** One line of the test log written by the app's scripted platform. */
