@@ -259,6 +259,31 @@ TEST(PdfLayout, ElementTableSetsFontPositionAndWidth) {
     }
 }
 
+// Notes, boneyard and synopses are not printed (a block of nothing else leaves no line), a page break
+// starts a page, lyrics are oblique and centred action sits in the middle of the action column.
+TEST(PdfLayout, ScriptAttributes) {
+    auto layout = lay_out(script_only({
+        {"action", "Go. [[fix]] /* cut */"},
+        {"action", "[[only a note]]"},
+        {.type = "paragraph", .text = "Synopsis.", .synopsis = true},
+        {"action", "On."},
+        {.type = "horizontalRule", .page_break = true},
+        {.type = "dialogue", .text = "La la", .lyrics = true},
+        {.type = "action", .text = "THE END", .centered = true},
+        {"action", "open [[ note"},
+    }));
+    ASSERT_EQ(layout.pages.size(), 2u);
+    EXPECT_EQ(words(layout, 0), (std::vector<std::string>{"Go.", "On."}));
+    EXPECT_EQ(hundredths(find(layout, "On.").op->y), hundredths(1 + 2 * 0.16));
+    EXPECT_EQ(words(layout, 1), (std::vector<std::string>{"La la", "THE END", "open [[ note"}));
+    const auto lyrics = find(layout, "La la");
+    EXPECT_EQ(lyrics.op->font, pdf_font::courier_oblique);
+    EXPECT_EQ(hundredths(lyrics.op->y), "1.00");  // at the top of the new page
+    EXPECT_EQ(hundredths(find(layout, "THE END").op->x), hundredths(1.5 + (5.27 - 7 * 0.1) / 2));
+    // A break at the top of a page (here the first) makes no empty page.
+    EXPECT_EQ(lay_out(script_only({{.type = "horizontalRule", .page_break = true}, {"action", "A."}})).pages.size(), 1u);
+}
+
 TEST(PdfLayout, ListEntries) {
     export_request request;
     request.options = {.script = false, .characters = true};

@@ -309,6 +309,14 @@ TEST(PlainTextExport, BlocksGetTheirIndentsOnlyBeforeTheirText) {
         // List items: the marker after the indent, the further lines under the text.
         {{{"paragraph", "one\ntwo", "1. ", 2}, {"paragraph", "", "- ", 0}, {"paragraph", "under", "", 3}},
          "  1. one\n     two\n\n- \n\n   under"},
+        // Notes and synopses leave no trace, a page break is a form feed, centred lines sit mid 60 columns.
+        {{{"action", "a [[n]] b"},
+          {"action", "/* x */"},
+          {.type = "paragraph", .text = "S", .synopsis = true},
+          {"action", "c [[ d"},
+          {.type = "horizontalRule", .page_break = true},
+          {.type = "action", .text = "END\nab", .centered = true}},
+         "a b\n\nc [[ d\n\n\f\n\n" + std::string(28, ' ') + "END\n" + std::string(29, ' ') + "ab"},
     };
     for (const auto& c : cases) {
         script_document document{c.blocks};

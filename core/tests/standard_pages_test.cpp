@@ -146,6 +146,34 @@ TEST(StandardPages, ListItemsAreSetInAsAction) {
     EXPECT_NEAR(lines[1].x, 2.1, 1e-9);
 }
 
+// Notes and boneyard left out, with the spaces and lines they leave empty; anything unterminated stays.
+TEST(StandardPages, NotesAndBoneyardAreLeftOut) {
+    const std::pair<std::u32string, std::u32string> cases[] = {
+        {U"a [[n]] b", U"a b"},
+        {U"a[[n]] b", U"a b"},
+        {U"a [[n]]", U"a"},
+        {U"[[n]] b", U"b"},
+        {U"  [[n]]  b", U"  b"},  // the writer's own indent stays
+        {U"[[a]] [[b]] c", U"c"},
+        {U"x [[a\nb]] y", U"x y"},
+        {U"one\n[[n]]\ntwo", U"one\ntwo"},
+        {U"one\n[[n]]", U"one"},
+        {U"[[n]]\ntwo", U"two"},
+        {U"a\n\n[[n]]\n\nb", U"a\n\n\nb"},
+        {U"/* a [[ b */ c", U"c"},
+        {U"[[ open /* bone */ x", U"[[ open x"},
+        {U"/*/ x */", U""},
+        {U"[[n]]\n/* b */", U""},
+        {U"a ]] b */ c [[ d /* e", U"a ]] b */ c [[ d /* e"},
+    };
+    for (const auto& [text, printed] : cases)
+        EXPECT_EQ(encode_utf8(without_spans(text, unprinted_spans(text))), encode_utf8(printed)) << encode_utf8(text);
+    // Unterminated openers by the million are read in one pass.
+    std::u32string openers;
+    for (int i = 0; i < 1'000'000; ++i) openers += U"[[ /* ";
+    EXPECT_TRUE(unprinted_spans(openers).empty());
+}
+
 TEST(StandardPages, WrapsByCharactersNotBytes) {
     struct {
         std::string text;

@@ -203,6 +203,34 @@ TEST(StandardPdf, MarksPrintInTheirFacesWithUnderlines) {
     if (const auto* w = find(words, 1, "end")) EXPECT_NEAR(w->x_min / 72, 4.4, 0.01);
 }
 
+// Notes left out of a line do not move the marks after them; lyrics are italic.
+TEST(StandardPdf, MarksStayOnTheirTextAroundNotesAndLyricsAreItalic) {
+    export_request request;
+    request.pages.layout = page_layout::standard;
+    request.script.blocks = {
+        {.type = "action", .text = "a [[x]] bold " + std::string(60, 'w') + " [[y]] end",
+         .styles = {{8, 12, text_style::bold}, {80, 83, text_style::underline}}},
+        {.type = "dialogue", .text = "La la", .lyrics = true},
+    };
+    const auto layout = lay_out_standard_pdf(request, [](std::string_view) { return -1; });
+    ASSERT_EQ(layout.pages.size(), 1u);
+    std::vector<std::pair<pdf_font, std::string>> runs;
+    std::vector<rule_op> rules;
+    for (const auto& op : layout.pages[0].ops) {
+        if (const auto* t = std::get_if<text_op>(&op)) runs.emplace_back(t->font, t->text);
+        if (const auto* r = std::get_if<rule_op>(&op)) rules.push_back(*r);
+    }
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_NEAR(rules[0].width, 0.3, 1e-9);
+    EXPECT_EQ(runs, (std::vector<std::pair<pdf_font, std::string>>{
+                        {pdf_font::courier_prime, "a "},
+                        {pdf_font::courier_prime_bold, "bold"},
+                        {pdf_font::courier_prime, std::string(60, 'w')},
+                        {pdf_font::courier_prime, "end"},  // underlined
+                        {pdf_font::courier_prime_italic, "La la"},
+                    }));
+}
+
 // Asked for, the credit is back at the foot of every page, centred on the paper in use.
 TEST(StandardPdf, CreditFooterOnlyWhenAsked) {
     for (bool asked : {false, true}) {
