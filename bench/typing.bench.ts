@@ -80,7 +80,7 @@ async function openApp(script: ReturnType<typeof generateScript>): Promise<App> 
 // The floor: the app's script view as it stands (markup and every style sheet, fonts included), in a page of the
 // same size with nothing but the engine's own editing behind it.
 async function openFloor(app: App): Promise<App> {
-  const { css, markup } = await app.execute(() => {
+  const { css, markup } = await app.execute<{ css: string; markup: string }>(() => {
     const rules = [...document.styleSheets].map((sheet) => [...sheet.cssRules].map((rule) => rule.cssText).join('\n')).join('\n');
     const scroller = document.querySelector('.script-view')!.parentElement!;
     return { css: rules, markup: `<div class="${scroller.className}" style="height:${scroller.clientHeight}px;width:${scroller.clientWidth}px;overflow:auto">${scroller.innerHTML}</div>` };

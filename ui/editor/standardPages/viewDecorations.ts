@@ -198,7 +198,8 @@ export function buildViewDecorations(
     }
     const attrs: Record<string, string> = {};
     if (rules.length) attrs.style = rules.join('; ');
-    if (sceneNumbers && heading) attrs['data-scene'] = String(scene);
+    // A heading keeps the number the writer gave it; the others count by their place, as on paper.
+    if (sceneNumbers && heading) attrs['data-scene'] = (block.node.attrs.sceneNumber as string | null) || String(scene);
     if (block.marker) attrs['data-marker'] = block.marker;
     if (Object.keys(attrs).length === 0) return;
     decorations.push(Decoration.node(block.pos, block.pos + block.node.nodeSize, attrs, { standardBlock: true, opensPage: gap !== undefined }));

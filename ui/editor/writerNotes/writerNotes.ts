@@ -6,14 +6,25 @@ import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import { noteRanges } from './noteRanges';
 
 // An inline leaf (a mention, a line break) is one position wide, so one character stands for it.
-const leafText = '\ufffc';
+const leafText = (leaf: PMNode) => (leaf.type.name === 'hardBreak' ? '\n' : '\ufffc');
 
+// A block of notes only prints nothing: it is marked so that the page view can keep it out of the lines.
 function blockDecorations(block: PMNode, start: number): Decoration[] {
   const text = block.textBetween(0, block.content.size, undefined, leafText);
   if (!text.includes('[[') && !text.includes('/*')) return [];
-  return noteRanges(text).map((range) =>
+  const ranges = noteRanges(text);
+  const found = ranges.map((range) =>
     Decoration.inline(start + 1 + range.from, start + 1 + range.to, { class: range.kind === 'note' ? 'script-note' : 'script-boneyard' }),
   );
+  let rest = '';
+  let at = 0;
+  for (const range of ranges) {
+    rest += text.slice(at, range.from);
+    at = range.to;
+  }
+  rest += text.slice(at);
+  if (ranges.length && !/\S/.test(rest)) found.push(Decoration.node(start, start + block.nodeSize, { class: 'script-unprinted' }));
+  return found;
 }
 
 function decorateBetween(doc: PMNode, from: number, to: number, into: Decoration[]): void {
@@ -60,7 +71,9 @@ export const WriterNotes = Extension.create({
               const end = $to.depth ? $to.after(1) : to;
               const found: Decoration[] = [];
               decorateBetween(tr.doc, start, end, found);
-              next = next.remove(next.find(start, end)).add(tr.doc, found);
+              // find() also gives what merely touches the span, such as the next block's own decoration.
+              const stale = next.find(start, end).filter((decoration) => decoration.from >= start && decoration.from < end);
+              next = next.remove(stale).add(tr.doc, found);
             }
             return next;
           },
