@@ -92,6 +92,7 @@ TEST(Fdx, ReadsEveryConstructOfTheFixture) {
         R"(paragraph "Things fall apart." synopsis)",
         R"(horizontalRule "" pageBreak)",
         "action \"First line\nsecond line, a < b\"",
+        R"(action "so [[typed note]] it" [0,3)=2 [17,20)=2)",  // a note typed inside a styled run stays plain
         R"(action "THE END" centered)",
     };
     EXPECT_EQ(describe(script.document.blocks), expected);
