@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include <utility>
+
 #include "../platform.hpp"
 
 namespace rq {
@@ -26,7 +28,8 @@ public:
     void set_unsaved_changes(bool unsaved) override { m_unsaved = unsaved; }
     bool unsaved_changes() const { return m_unsaved; }
     void set_appearance(bool dark) override;
-    std::vector<std::string> dropped_files() override { return m_dragged_files; }
+    // Taken once, so a later drag of something else never reopens these.
+    std::vector<std::string> dropped_files() override { return std::exchange(m_dragged_files, {}); }
     // The web view reports the files of each drag that enters it.
     void remember_dragged_files(std::vector<std::string> paths) { m_dragged_files = std::move(paths); }
 

@@ -21,7 +21,9 @@ export function useProjectFiles(): void {
       if (typeof path === 'string' && path) void projectCommands.openProject(path);
     };
     // A drag of files is taken by the window before any editor sees it, so a file is never pasted into the script.
-    const carriesFiles = (event: DragEvent) => Array.from(event.dataTransfer?.types ?? []).includes('Files');
+    // WebKitGTK shows files from other programs as a URI list whose text it keeps from the page.
+    const carriesFiles = (event: DragEvent) =>
+      Array.from(event.dataTransfer?.types ?? []).some((type) => type === 'Files' || type === 'text/uri-list');
     const onDragOver = (event: DragEvent) => {
       if (!carriesFiles(event)) return;
       event.preventDefault();
