@@ -14,7 +14,7 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
 
 fonts=/usr/share/fonts/truetype/dejavu
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Icore core/fuzz/export_payload_fuzz.cpp core/export_payload.cpp core/script_document.cpp \
+  -Icore core/fuzz/export_payload_fuzz.cpp core/export_payload.cpp core/script_document.cpp core/script_json.cpp \
   core/plain_text_export.cpp core/pdf_layout.cpp core/pdf_text.cpp core/standard_font_widths.cpp \
   core/bundled_fonts.cpp core/layout/page_options.cpp core/layout/column_wrap.cpp core/layout/standard_format.cpp \
   core/layout/standard_pages.cpp core/layout/standard_text.cpp \
@@ -50,6 +50,10 @@ nested = {"type": "doc", "content": [
     {"type": "blockquote", "content": [para("q"), {"type": "codeBlock", "content": [{"type": "text", "text": "x\n y"}]}]},
     {"type": "callout", "content": [{"type": "text", "text": "t"}, para("u")]}]}
 open(os.path.join(folder, "nested.json"), "w").write(json.dumps({"document": nested}))
+attrs = lambda t, a, text: {"type": t, "attrs": a, "content": [{"type": "text", "text": text}]}
+open(os.path.join(folder, "attributes.json"), "w").write(json.dumps({"pageLayout": "standard", "sceneNumbers": True, "document": {"type": "doc", "content": [
+    attrs("sceneHeading", {"sceneNumber": "12A"}, "INT. A [[note]]"), attrs("action", {"centered": True, "lyrics": True}, "a /* b */ c [[ d"),
+    {"type": "horizontalRule", "attrs": {"pageBreak": True}}, attrs("paragraph", {"synopsis": True}, "S"), attrs("character", {"dual": True}, "B")]}}))
 open(os.path.join(folder, "markup.html"), "w").write('<ol start="2"><li>a<ul><li><p>b</p></ul></li></ol><blockquote>q</blockquote>')
 PY
 

@@ -2,7 +2,9 @@
 // whatever it reads must go through the text export and the PDF layout, each page ending in the footer.
 // The same bytes read as script markup (older project files) must go through the text export too, and
 // the script through the Standard page layout, every line on its page and every page but the last full
-// enough to have needed the next one.
+// enough to have needed the next one. The script written in the stored form must read back as JSON
+// with a block for each block.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,6 +15,7 @@
 #include "pdf_layout.hpp"
 #include "plain_text_export.hpp"
 #include "script_document.hpp"
+#include "script_json.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -26,6 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string text = rq::core::plain_text_export(request.value().script);
     if (!text.ends_with("\nCreated with ReelQuill\n")) std::abort();
+
+    const auto& script = request.value().script;
+    const auto stored = rq::core::parse_script_document(rq::core::to_stored_json(script));
+    if (!stored || stored.value().blocks.size() != std::max<size_t>(script.blocks.size(), 1)) std::abort();
 
     // Every other picture counts as one that cannot be drawn.
     int asked = 0;
