@@ -90,7 +90,8 @@ describe('open a .fountain, save it as a project, export it back', () => {
         { name: 'FDX Screenplay', extensions: ['fdx'] },
       ],
     });
-    const shown = await app.execute(() => ({
+    type Shown = { heading?: string | null; text?: string | null; title?: string; author?: string; toolbar?: string | null };
+    const shown = await app.execute<Shown>(() => ({
       heading: document.querySelector('.ProseMirror .scene-heading')?.textContent,
       text: document.querySelector('.ProseMirror')?.textContent,
       title: (document.querySelector('.title-page-title') as HTMLInputElement | null)?.value,
@@ -134,7 +135,7 @@ describe('open a .fountain, save it as a project, export it back', () => {
     ]);
 
     for (const path of [fountainOut(), fdxOut()]) {
-      const back = await app.call<{ name: string; document: unknown; titlePage: Record<string, string> }>('import_script', { path });
+      const back: { name: string; document: unknown; titlePage: Record<string, string> } = await app.call('import_script', { path });
       expect(blocks(back.document), path).toEqual(expect.arrayContaining([['sceneHeading', heading], ['dialogue', dialogue]]));
       expect(back.titlePage, path).toMatchObject({ title: 'The Lighthouse', author: 'Mara Quinn' });
     }
