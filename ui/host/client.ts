@@ -1,5 +1,7 @@
 // The typed client of the native host: the only interface code that knows the IPC.
 
+import type { SceneModel } from './sceneModel';
+
 const IPC_BASE = 'reelquill://app/__ipc/';
 
 /** A failed host call; `status` is the HTTP status, absent when the request never got an answer. */
@@ -184,6 +186,23 @@ export type StandardPages = {
 /** Lays out the payload's script in the Standard layout, off the host's main thread, and counts its pages. */
 export function layoutPages(payload: string): Promise<StandardPages> {
   return request('layout_pages', asJson<StandardPages>, { text: payload });
+}
+
+/** The script's scenes with their pages, eighths, cast and mentions, computed by the host off its main thread. */
+export function sceneModel(payload: string): Promise<SceneModel> {
+  return request('scene_model', asJson<SceneModel>, { text: payload });
+}
+
+export type ReportKind = 'scenes' | 'cast' | 'props' | 'locations' | 'dood';
+
+/** Writes one breakdown report of the payload's script to `path`, as CSV or as PDF on the project's paper. */
+export async function exportReportFile(
+  path: string,
+  payload: string,
+  kind: ReportKind,
+  format: 'csv' | 'pdf',
+): Promise<void> {
+  await request('export_report', asJson<null>, { text: payload }, { path, kind, format });
 }
 
 /** The paths of the files last dragged onto the window (a drop in the page carries no paths). */
