@@ -207,6 +207,12 @@ TEST(ExportTool, FountainInEveryFormatOut) {
         EXPECT_EQ(again.status, 0) << in << ": " << again.output;
         EXPECT_EQ(temp_folder::contents(dir.file("again.fountain")), fountain) << in;
     }
+    // A project given to --project is copied as it is, not remade from its script.
+    auto copy = run_tool(q(dir.file("out.reelquill")) + " --project " + q(dir.file("copy.reelquill")));
+    EXPECT_EQ(copy.status, 0) << copy.output;
+    auto copied = rq::core::read_project_archive(temp_folder::contents(dir.file("copy.reelquill")));
+    ASSERT_TRUE(copied) << copied.error();
+    EXPECT_EQ(copied.value(), json);
 }
 
 TEST(ExportTool, ScriptWithoutATitlePageMakesAProjectNamedAfterItsFile) {
