@@ -7,6 +7,7 @@ seconds=${FUZZ_SECONDS:-60}
 out=build/fuzz
 mkdir -p "$out/corpus/project_archive" "$out/corpus/export_payload"
 mkdir -p "$out/corpus/fdx"
+mkdir -p "$out/corpus/fountain"
 
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Icore core/fuzz/project_archive_fuzz.cpp core/project_archive.cpp \
@@ -25,6 +26,14 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Icore core/fuzz/fdx_fuzz.cpp core/interchange/fdx.cpp \
   $(pkg-config --cflags --libs pugixml) -o "$out/fdx_fuzz"
+
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -Icore core/fuzz/fountain_fuzz.cpp core/interchange/fountain.cpp -o "$out/fountain_fuzz"
+
+# Seeds: Fountain with a title page, every element, emphasis, notes and boneyard.
+printf 'Title: _The **Night**_\nContact:\n    1 Road\n    Town\n\nINT. GARAGE - NIGHT #1A#\n\nA *car*. **Dust** ***both*** _u_ \\* [[note]] /* bone\n\nyard */\n\nBOB (V.O.) ^\n(beat)\nHi.\n  \n~la la\n\n> THE END <\n\nCUT TO:\n\n.FORCED\n\n!INT. NO\n\n@McCLANE\nYo\n\n# Act\n\n= Synopsis\n\n===\n' \
+  > "$out/corpus/fountain/script.fountain"
+printf '\xef\xbb\xbfINT. A - DAY\r\n\r\nBOB\r\nHi [[a\r  \rb]]\tthere\r\n' > "$out/corpus/fountain/endings.fountain"
 
 # Seeds: the FDX fixture, and small scripts with dual dialogue, notes, styles and a title page.
 cp core/tests/data/sample.fdx "$out/corpus/fdx/sample.fdx"
@@ -68,7 +77,7 @@ open(os.path.join(folder, "archive.zip"), "wb").write(buffer.getvalue())
 open(os.path.join(folder, "plain.json"), "w").write('{"content":"<p>x</p>"}')
 PY
 
-for target in project_archive export_payload fdx; do
+for target in project_archive export_payload fdx fountain; do
   echo "-- $target"
   "$out/${target}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
     "$out/corpus/$target" 2>&1 | tail -n 12
