@@ -54,6 +54,8 @@ result<std::vector<list_entry>> entries(const element& object, const char* key) 
         const std::string path = std::string(key) + "[" + std::to_string(index++) + "]";
         if (!item.is_object()) return fail(quoted(path) + " must be an object");
         list_entry entry;
+        std::string_view id;
+        if (item["id"].get_string().get(id) == simdjson::SUCCESS) entry.id = std::string(id);
         auto name = optional_string(item, "name", path + ".name");
         if (!name) return fail(name.error());
         entry.name = std::move(name).value();
@@ -72,6 +74,22 @@ result<std::vector<list_entry>> entries(const element& object, const char* key) 
     return list;
 }
 
+// The timeline's events in order; fields that are not text read as empty (the reports only show them).
+std::vector<timeline_event> timeline_of(const element& list) {
+    std::vector<timeline_event> events;
+    simdjson::dom::array items;
+    if (list.get_array().get(items) != simdjson::SUCCESS) return events;
+    for (element item : items) {
+        if (!item.is_object()) continue;
+        auto text = [&](const char* key) {
+            std::string_view value;
+            return item[key].get_string().get(value) == simdjson::SUCCESS ? std::string(value) : std::string();
+        };
+        events.push_back({text("title"), text("time"), text("location"), text("notes")});
+    }
+    return events;
+}
+
 // The three lists, read into the request.
 result<unit> read_lists(const element& object, export_request& request) {
     for (auto [key, target] : {std::pair{"characters", &request.characters}, std::pair{"locations", &request.locations},
@@ -80,6 +98,8 @@ result<unit> read_lists(const element& object, export_request& request) {
         if (!list) return fail(list.error());
         *target = std::move(list).value();
     }
+    element timeline;
+    if (object["timeline"].get(timeline) == simdjson::SUCCESS) request.timeline = timeline_of(timeline);
     return unit{};
 }
 
@@ -212,7 +232,12 @@ result<std::vector<list_entry>> entry_list(od::value& value, const std::string& 
             std::string_view name;
             if (std::move(field_result).get(field) || field.unescaped_key().get(name)) return fail(invalid_payload);
             od::value field_value = field.value();
-            if (name == "name" || name == "description" || name == "photoDataUrl") {
+            if (name == "id") {
+                // Ids are the interface's strings; another type reads as no id rather than failing an export.
+                std::string_view id;
+                if (kind_of(field_value, od::json_type::string) == kind::wanted && !string_view_of(field_value, id))
+                    entry.id = std::string(id);
+            } else if (name == "name" || name == "description" || name == "photoDataUrl") {
                 auto text = string_field(field_value, path + "." + std::string(name));
                 if (!text) return fail(text.error());
                 if (name == "photoDataUrl") {
@@ -338,6 +363,22 @@ result<export_request> parse_export_payload(std::string json) {
             auto lines = heading_spacing_field(value);
             if (!lines) return fail(lines.error());
             request.pages.standard.blank_lines_before_heading = lines.value();
+        } else if (key == "timeline") {
+            // Read as a tree: the events are small and only the reports need them.
+            od::json_type type;
+            if (value.type().get(type)) return fail(invalid_payload);
+            if (type == od::json_type::array) {
+                od::array array;
+                std::string_view text;
+                if (value.get_array().get(array) || array.raw_json().get(text)) return fail(invalid_payload);
+                simdjson::dom::parser parser;
+                element events;
+                if (parser.parse(simdjson::padded_string(text)).get(events) != simdjson::SUCCESS)
+                    return fail(invalid_payload);
+                request.timeline = timeline_of(events);
+            } else if (type != od::json_type::null) {
+                return fail("\"timeline\" must be a list");
+            }
         } else if (key == "characters" || key == "locations" || key == "props") {
             auto list = entry_list(value, std::string(key));
             if (!list) return fail(list.error());

@@ -27,6 +27,15 @@ struct list_entry {
     std::string name;
     std::optional<std::string_view> photo;  // `photoDataUrl` when it is a text; it points into `storage`
     std::string description;
+    std::string id = {};  // the record's "id"; empty when it has none (the breakdown links mentions by it)
+};
+
+// One event of the project's timeline, as the day-out-of-days report reads it.
+struct timeline_event {
+    std::string title;
+    std::string time;
+    std::string location;
+    std::string notes;
 };
 
 struct export_request {
@@ -45,6 +54,7 @@ struct export_request {
     std::vector<list_entry> characters;
     std::vector<list_entry> locations;
     std::vector<list_entry> props;
+    std::vector<timeline_event> timeline;  // only the breakdown's reports read it
     // Keeps the text the photos point into; large pictures are not copied out of the parsed payload.
     std::shared_ptr<const void> storage;
 };

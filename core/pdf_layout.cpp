@@ -37,6 +37,7 @@ public:
     }
 
     void text(pdf_font font, double size, double x, double baseline, std::u32string_view line, rgb colour = black) {
+        if (lines) lines->push_back({static_cast<int>(m_layout.pages.size()) - 1, baseline, block});
         current().ops.emplace_back(text_op{font, size, x, baseline, encode_utf8(line), colour});
     }
 
@@ -59,6 +60,9 @@ public:
     pdf_layout& result() { return m_layout; }
 
     double y = top;
+    // When set, every line drawn is noted there with `block`, the block being set.
+    std::vector<classic_script_line>* lines = nullptr;
+    int block = -1;
 
 private:
     pdf_layout m_layout;
@@ -79,7 +83,9 @@ void title_page(page_builder& page, const export_request& request) {
 }
 
 void script(page_builder& page, const script_document& document) {
-    for (const auto& block : document.blocks) {
+    for (size_t index = 0; index < document.blocks.size(); ++index) {
+        const script_block& block = document.blocks[index];
+        page.block = static_cast<int>(index);
         if (block.synopsis) continue;
         if (block.page_break) {
             if (page.y > top + 1e-9) page.add_page();
@@ -177,6 +183,14 @@ void add_credit_footer(layout_page& page, double baseline) {
     const std::u32string footer = U"Created with ReelQuill";
     const double x = page.width / 2 - text_width(pdf_font::courier_oblique, 10, footer) / 72 / 2;
     page.ops.emplace_back(text_op{pdf_font::courier_oblique, 10, x, baseline, encode_utf8(footer), footer_grey});
+}
+
+std::vector<classic_script_line> classic_script_lines(const script_document& document) {
+    std::vector<classic_script_line> lines;
+    page_builder page;
+    page.lines = &lines;
+    script(page, document);
+    return lines;
 }
 
 std::vector<layout_page> lay_out_list_pages(const export_request& request, const image_lookup& image_for) {

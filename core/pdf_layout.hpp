@@ -84,6 +84,16 @@ pdf_layout lay_out_pdf(const export_request& request, const image_lookup& image_
 // Only the pages of the lists the request asks for, as the layout above sets them, without the footer.
 std::vector<layout_page> lay_out_list_pages(const export_request& request, const image_lookup& image_for);
 
+// A printed line of the script in the Classic layout: its page (from 0, the script's first page), baseline and block.
+struct classic_script_line {
+    int page;
+    double baseline;
+    int block;
+};
+
+// The script alone as lay_out_pdf sets it (no title page, no lists): where each of its lines goes.
+std::vector<classic_script_line> classic_script_lines(const script_document& document);
+
 // "Created with ReelQuill", centred on `page` with its baseline `baseline` inches from the top.
 void add_credit_footer(layout_page& page, double baseline);
 

@@ -85,6 +85,7 @@ unsigned text_marks(const element& node) {
 struct styled_run {
     std::string text;
     std::vector<text_style> styles;
+    std::vector<mention_ref> mentions;
     size_t length = 0;  // code points of `text`
 
     void add(const element& inline_node) {
@@ -92,7 +93,15 @@ struct styled_run {
         const size_t begin = length;
         text += piece;
         length += code_points(piece);
-        const unsigned marks = string_field(inline_node, "type") == "text" ? text_marks(inline_node) : 0;
+        const std::string_view type = string_field(inline_node, "type");
+        if (type == "mention") {
+            element attrs;
+            std::string_view id;
+            if (inline_node["attrs"].get(attrs) == simdjson::SUCCESS && attrs.is_object() &&
+                attrs["id"].get_string().get(id) == simdjson::SUCCESS && !id.empty())
+                mentions.push_back({std::string(id), begin});
+        }
+        const unsigned marks = type == "text" ? text_marks(inline_node) : 0;
         if (marks == 0 || begin == length) return;
         if (!styles.empty() && styles.back().end == begin && styles.back().marks == marks)
             styles.back().end = length;
@@ -132,9 +141,10 @@ struct place {
 
 // A block at `at`: the first one there takes the waiting marker, and the blocks after it line up with its text.
 void add_block(std::vector<script_block>& out, std::string_view type, std::string text, place& at,
-               std::vector<text_style> styles = {}) {
+               std::vector<text_style> styles = {}, std::vector<mention_ref> mentions = {}) {
     const int hang = static_cast<int>(at.marker.size());
     out.push_back({std::string(type), std::move(text), std::exchange(at.marker, {}), at.indent, std::move(styles)});
+    out.back().mentions = std::move(mentions);
     at.indent = std::min(at.indent + hang, max_indent);
 }
 
@@ -249,7 +259,7 @@ private:
 
     void emit(std::string_view type, std::string text, place& at) { add_block(m_out, type, std::move(text), at); }
     void emit(std::string_view type, styled_run run, place& at) {
-        add_block(m_out, type, std::move(run.text), at, std::move(run.styles));
+        add_block(m_out, type, std::move(run.text), at, std::move(run.styles), std::move(run.mentions));
     }
 
     std::vector<script_block>& m_out;

@@ -25,6 +25,15 @@ struct text_style {
     bool operator==(const text_style&) const = default;
 };
 
+// A mention of a project record in a block's text: the record's id and where its label begins, in
+// characters (code points) of the block's text.
+struct mention_ref {
+    std::string id;
+    size_t offset = 0;
+
+    bool operator==(const mention_ref&) const = default;
+};
+
 struct script_block {
     std::string type;  // "sceneHeading", "action", ... or any other name; "" when the node has none
     std::string text;  // the element text: text runs, "\n" for a hard break, a mention's label
@@ -42,6 +51,7 @@ struct script_block {
     bool page_break = false;        // horizontalRule "pageBreak": a forced page break
     bool synopsis = false;          // paragraph "synopsis": a scene's synopsis line
     int level = 0;                  // heading "level" (1-6): an outline section of that depth
+    std::vector<mention_ref> mentions = {};  // in order; mentions without an id are left out (stored form only)
 
     bool operator==(const script_block&) const = default;
 };

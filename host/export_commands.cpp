@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "breakdown/reports.hpp"
+#include "breakdown/scene_model.hpp"
 #include "export_payload.hpp"
 #include "file_service.hpp"
 #include "interchange/script_files.hpp"
@@ -96,6 +98,15 @@ void add_export_command(ipc_router& router, platform& os, const char* name, expo
     });
 }
 
+// One breakdown report of the payload's script, as CSV or PDF.
+ipc_response export_report_to(const core::export_request& request, const std::string& path, core::report_kind kind,
+                              bool pdf) {
+    const auto table = core::make_report(kind, core::build_scene_model(request), request);
+    auto written = pdf ? write_file_atomic(path, [&](core::byte_sink& sink) { return core::write_report_pdf(table, request, sink); })
+                       : write_file_atomic(path, core::report_csv(table));
+    return written ? ipc_response::null() : ipc_response::error(500, written.error());
+}
+
 }  // namespace
 
 void register_export_commands(ipc_router& router, platform& os) {
@@ -106,6 +117,30 @@ void register_export_commands(ipc_router& router, platform& os) {
     router.add("layout_pages", [&os](ipc_request& request, ipc_responder respond) {
         run_with_payload(os, std::move(request.body), std::move(respond), "the layout failed: ",
                          [](core::export_request parsed) { return layout_pages_of(parsed); });
+    });
+    router.add("scene_model", [&os](ipc_request& request, ipc_responder respond) {
+        run_with_payload(os, std::move(request.body), std::move(respond), "the scene model failed: ",
+                         [](core::export_request parsed) {
+                             return ipc_response::json(core::scene_model_json(core::build_scene_model(parsed)));
+                         });
+    });
+    router.add("export_report", [&os](ipc_request& request, ipc_responder respond) {
+        auto query = [&](const char* key) {
+            auto at = request.query.find(key);
+            return at == request.query.end() ? std::string() : at->second;
+        };
+        const std::string path = query("path"), format = query("format");
+        const auto kind = core::report_kind_named(query("kind"));
+        if (path.empty()) return respond(ipc_response::error(400, "missing query parameter 'path'"));
+        if (!kind)
+            return respond(ipc_response::error(
+                400, "query parameter 'kind' must be scenes, cast, characters, props, locations or dood"));
+        if (format != "csv" && format != "pdf")
+            return respond(ipc_response::error(400, "query parameter 'format' must be csv or pdf"));
+        run_with_payload(os, std::move(request.body), std::move(respond), "the report failed: ",
+                         [path, kind = *kind, pdf = format == "pdf"](core::export_request parsed) {
+                             return export_report_to(parsed, path, kind, pdf);
+                         });
     });
 }
 

@@ -13,6 +13,11 @@ namespace rq {
 //                                                 text when the payload asks for that layout)
 // layout_pages        body: the export payload  -> {"pages": n, "firstLines": [{"block", "offset", "text"}
 //                                                 or null for an empty page]}, the script's Standard pages
+// scene_model         body: the export payload  -> the script's scenes (core/breakdown/scene_model.hpp,
+//                                                 ARCHITECTURE.md) in the payload's page layout
+// export_report?path=P&kind=K&format=F
+//                     body: the export payload  -> null once the file is replaced: the report K (scenes,
+//                                                 cast, characters, props, locations, dood) as F (csv, pdf)
 // A payload that cannot be read is answered with 400 and its exact fault; a failed write with 500.
 void register_export_commands(ipc_router& router, platform& os);
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "breakdown/reports.hpp"
+#include "breakdown/scene_model.hpp"
 #include "export_payload.hpp"
 #include "file_service.hpp"
 #include "interchange/script_files.hpp"
@@ -22,6 +24,8 @@ constexpr const char* usage =
     "                        [--title-page] [--no-script] [--characters] [--locations] [--props]\n"
     "                        [--layout standard|classic] [--paper letter|a4] [--scene-numbers]\n"
     "                        [--heading-spacing 1|2] [--credit-footer]\n"
+    "       reelquill-export IN --report scenes|cast|characters|props|locations|dood\n"
+    "                        [--pdf OUT.pdf] [--csv OUT.csv] [--layout ...] [--paper ...]\n"
     "IN is a project (.reelquill) or a screenplay in Fountain (.fountain) or FDX (.fdx).\n"
     "Writes its screenplay as PDF, plain text, Fountain or FDX, as the application's exports do, and\n"
     "--project makes a project of it, as the application does when it opens one.\n"
@@ -29,7 +33,11 @@ constexpr const char* usage =
     "The pages are laid out as the project chooses (Classic when it has no choice) unless --layout;\n"
     "--paper, --scene-numbers, --heading-spacing (blank lines before a scene heading) and\n"
     "--credit-footer (\"Created with ReelQuill\" at the foot of each page, which classic pages always\n"
-    "carry) go with the standard layout.\n";
+    "carry) go with the standard layout.\n"
+    "--report writes a breakdown report instead of the script: the scene list, cast by scene, scenes\n"
+    "by character with their totals, props by scene, locations with their INT/EXT and day/night\n"
+    "counts, or the day out of days of the project's timeline; as PDF on the layout's paper and/or as\n"
+    "CSV. Page numbers and lengths in eighths follow the page layout.\n";
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "reelquill-export: %s\n%s", message.c_str(), usage);
@@ -44,7 +52,8 @@ int failure(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::optional<std::string> input, pdf, txt, fountain, fdx, project, layout_name, paper_name, heading_spacing;
+    std::optional<std::string> input, pdf, txt, fountain, fdx, project, layout_name, paper_name, heading_spacing,
+        report_name, csv;
     bool scene_numbers = false;
     rq::core::export_options options;
     for (int i = 1; i < argc; ++i) {
@@ -59,6 +68,13 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--pdf") {
             if (!value(pdf)) return usage_error("--pdf needs an output file");
+        } else if (arg == "--report") {
+            if (!value(report_name)) return usage_error("--report needs scenes, cast, characters, props, locations or dood");
+            if (!rq::core::report_kind_named(*report_name))
+                return usage_error("--report must be scenes, cast, characters, props, locations or dood, not '" +
+                                   *report_name + "'");
+        } else if (arg == "--csv") {
+            if (!value(csv)) return usage_error("--csv needs an output file");
         } else if (arg == "--txt") {
             if (!value(txt)) return usage_error("--txt needs an output file");
         } else if (arg == "--fountain") {
@@ -102,6 +118,10 @@ int main(int argc, char** argv) {
         }
     }
     if (!input) return usage_error("no input file given");
+    if (report_name && (txt || fountain || fdx || project))
+        return usage_error("--report goes with --pdf and --csv only");
+    if (csv && !report_name) return usage_error("--csv goes with --report");
+    if (report_name && !pdf && !csv) return usage_error("nothing to do: give --report with --pdf or --csv and an output file");
     if (!pdf && !txt && !fountain && !fdx && !project)
         return usage_error("nothing to do: give --pdf, --txt, --fountain, --fdx or --project with an output file");
 
@@ -141,6 +161,20 @@ int main(int argc, char** argv) {
     const bool standard = pages.layout == rq::core::page_layout::standard;
     if (!standard && (paper_name || scene_numbers || heading_spacing || request.options.credit_footer))
         return usage_error("--paper, --scene-numbers, --heading-spacing and --credit-footer go with the standard layout");
+
+    if (report_name) {
+        const auto table = rq::core::make_report(*rq::core::report_kind_named(*report_name),
+                                                 rq::core::build_scene_model(request), request);
+        if (csv)
+            if (auto written = rq::write_file_atomic(*csv, rq::core::report_csv(table)); !written)
+                return failure(written.error());
+        if (pdf)
+            if (auto written = rq::write_file_atomic(
+                    *pdf, [&](rq::core::byte_sink& sink) { return rq::core::write_report_pdf(table, request, sink); });
+                !written)
+                return failure(written.error());
+        return 0;
+    }
 
     for (auto [target, format] : {std::pair{&fountain, rq::core::script_format::fountain},
                                   std::pair{&fdx, rq::core::script_format::fdx}}) {

@@ -253,4 +253,49 @@ TEST(ExportTool, UnreadableScriptsNameTheFileAndTheLine) {
     EXPECT_EQ(temp_folder::contents(dir.file("keep.fountain")), "keep me");
 }
 
+TEST(ExportTool, ReportsAsCsvThatPythonReadsAndAsPdf) {
+    temp_folder dir;
+    temp_folder::put(dir.file("diner.fountain"),
+                     "Title: Diner\n\n"
+                     "INT. DINER, BACK ROOM - NIGHT\n\n"
+                     "= Anna meets \"the man\", at last.\n\n"
+                     "ANNA (V.O.)\nHello, there.\n\n"
+                     "BOB\n(quietly)\nHi.\n\n"
+                     "EXT. ROAD - DAY\n\n"
+                     "ANNA\nBye.\n");
+    const auto q = poppler::quote;
+    auto result = run_tool(q(dir.file("diner.fountain")) + " --report scenes --csv " + q(dir.file("scenes.csv")) +
+                           " --pdf " + q(dir.file("scenes.pdf")));
+    ASSERT_EQ(result.status, 0) << result.output;
+    const std::string csv = temp_folder::contents(dir.file("scenes.csv"));
+    EXPECT_TRUE(csv.starts_with("Scene,Page,Length,I/E,Location,Time,D/N,Cast,Synopsis\r\n")) << csv;
+    // Python's csv module reads the same fields back, quotes, commas and all.
+    const std::string read = poppler::run(
+        "python3 -c 'import csv, json, sys; "
+        "print(json.dumps(list(csv.reader(open(sys.argv[1], newline=\"\", encoding=\"utf-8\", errors=\"strict\")))))' " +
+        q(dir.file("scenes.csv")));
+    EXPECT_EQ(read,
+              R"([["Scene", "Page", "Length", "I/E", "Location", "Time", "D/N", "Cast", "Synopsis"], )"
+              R"(["1", "1", "2/8", "INT", "DINER, BACK ROOM", "NIGHT", "N", "ANNA, BOB", "Anna meets \"the man\", at last."], )"
+              R"(["2", "1", "1/8", "EXT", "ROAD", "DAY", "D", "ANNA", ""]])"
+              "\n");
+    EXPECT_EQ(poppler::info(dir.file("scenes.pdf"), "Pages"), "1");
+    EXPECT_TRUE(contains(poppler::run("pdftotext " + q(dir.file("scenes.pdf")) + " -"), "DINER, BACK ROOM"));
+
+    struct {
+        std::string arguments;
+        std::string message;
+    } refused[] = {
+        {" --report budget --csv x.csv", "--report must be scenes, cast, characters, props, locations or dood"},
+        {" --report cast", "nothing to do: give --report with --pdf or --csv"},
+        {" --report cast --txt x.txt", "--report goes with --pdf and --csv only"},
+        {" --csv x.csv", "--csv goes with --report"},
+    };
+    for (const auto& c : refused) {
+        auto refusal = run_tool(q(dir.file("diner.fountain")) + c.arguments);
+        EXPECT_EQ(refusal.status, 2) << c.arguments;
+        EXPECT_TRUE(contains(refusal.output, c.message)) << refusal.output;
+    }
+}
+
 }  // namespace
