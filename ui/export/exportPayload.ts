@@ -61,3 +61,34 @@ export function exportPayload(data: ProjectData, document: unknown, options: Exp
 export function layoutPayload(data: ProjectData, document: unknown): string {
   return JSON.stringify({ document: document && typeof document === 'object' ? document : null, ...pageSettingsOf(data.metadata) });
 }
+
+// Records as the breakdown links them: by id, named; pictures and descriptions stay behind.
+function linkedRecords(list: unknown) {
+  if (!Array.isArray(list)) return [];
+  return list
+    .filter((entry): entry is Record<string, unknown> => !!entry && typeof entry === 'object')
+    .map((entry) => ({ id: text(entry.id), name: text(entry.name) }));
+}
+
+function timelineEvents(list: unknown) {
+  if (!Array.isArray(list)) return [];
+  return list
+    .filter((entry): entry is Record<string, unknown> => !!entry && typeof entry === 'object')
+    .map((entry) => ({ title: text(entry.title), time: text(entry.time), location: text(entry.location), notes: text(entry.notes) }));
+}
+
+/**
+ * What the host's scene model and breakdown reports read: the script, the page layout, the title, every character,
+ * location and prop by id and name, and the timeline's events (the day-out-of-days report's columns).
+ */
+export function breakdownPayload(data: ProjectData, document: unknown): string {
+  return JSON.stringify({
+    document: document && typeof document === 'object' ? document : null,
+    title: projectTitle(data),
+    ...pageSettingsOf(data.metadata),
+    characters: linkedRecords(data.characters),
+    locations: linkedRecords(data.locations),
+    props: linkedRecords(data.props),
+    timeline: timelineEvents(data.timeline),
+  });
+}

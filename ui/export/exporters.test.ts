@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { defaultProjectData } from '../state/defaults';
 import type { ProjectData } from '../state/types';
 import { exportPdf, exportScript, exportTxt } from './exporters';
-import { defaultExportOptions, exportPayload, layoutPayload } from './exportPayload';
+import { breakdownPayload, defaultExportOptions, exportPayload, layoutPayload } from './exportPayload';
 
 function fakeHost(path: string | null, fail?: Error) {
   const calls: Array<[string, unknown]> = [];
@@ -114,6 +114,27 @@ describe('page layout', () => {
     const txt = fakeHost('/out/x.txt');
     await exportTxt(data, document, txt.api);
     expect(txt.calls[1]).toEqual(['exportTxtFile', ['/out/x.txt', expect.objectContaining({ document, ...expected })]]);
+  });
+});
+
+describe('breakdown payload', () => {
+  it('sends every record by id and name and the timeline, whatever the export options', () => {
+    const data = {
+      ...defaultProjectData(),
+      characters: [{ id: 'c1', name: 'Anna', photoDataUrl: 'data:image/png;base64,AAAA', description: 'Tall.' }, null],
+      props: [{ id: 'p1', name: 7 }],
+      timeline: [{ id: 't1', time: '08:00 AM', title: 'Day 1', location: 'Diner', notes: 'Sc. 1' }],
+    } as unknown as ProjectData;
+    const payload = JSON.parse(breakdownPayload(data, null));
+    expect(payload).toMatchObject({
+      document: null,
+      pageLayout: 'classic',
+      characters: [{ id: 'c1', name: 'Anna' }],
+      props: [{ id: 'p1', name: '' }],
+      locations: [],
+      timeline: [{ title: 'Day 1', time: '08:00 AM', location: 'Diner', notes: 'Sc. 1' }],
+    });
+    expect(payload.characters[0]).not.toHaveProperty('photoDataUrl');
   });
 });
 
