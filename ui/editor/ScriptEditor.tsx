@@ -15,6 +15,7 @@ import { editorFontSize, spellcheckOn } from './editorSettings';
 import { scriptExtensions, scriptSchema } from './extensions';
 import { formatAt } from './formatAt';
 import { relayoutPages } from './pagination/paginationPlugin';
+import { useRevealRequests } from './revealBlock';
 import { applyElementType } from './screenplayShortcuts/applyElementType';
 import { paperGeometry, type PaperSize } from './standardPages/standardGeometry';
 import { relayoutStandardPages, type StandardPageSettings } from './standardPages/standardPagesPlugin';
@@ -78,6 +79,8 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
       if (transaction.docChanged || transaction.selectionSet) reportFormat(editor);
     },
   });
+
+  useRevealRequests(editor);
 
   useEffect(() => {
     if (!editor || editor.isDestroyed) return;
