@@ -19,6 +19,7 @@ import { useRevealRequests } from './revealBlock';
 import { applyElementType } from './screenplayShortcuts/applyElementType';
 import { paperGeometry, type PaperSize } from './standardPages/standardGeometry';
 import { relayoutStandardPages, type StandardPageSettings } from './standardPages/standardPagesPlugin';
+import { publishScriptEditor, withdrawScriptEditor } from './scriptEditorHandle';
 import './ScriptEditor.css';
 import './pagination/pagination.css';
 
@@ -110,6 +111,12 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
     laidOutStandard.current = { paper, sceneNumbers, headingSpacing };
     relayoutStandardPages(editor.view);
   }, [editor, paper, sceneNumbers, headingSpacing]);
+
+  useEffect(() => {
+    if (!editor) return;
+    publishScriptEditor(editor);
+    return () => withdrawScriptEditor(editor);
+  }, [editor]);
 
   useEffect(() => {
     if (!editor) return;

@@ -1,4 +1,5 @@
-import { FolderOpen, Moon, Save, Settings, Sun } from 'lucide-react';
+import { FolderOpen, ListTree, Moon, Save, Settings, Sun } from 'lucide-react';
+import { navigatorOpen } from '../editor/navigator/navigatorSettings';
 import { useProjectStore } from '../state/appStore';
 import { projectCommands } from '../state/projectCommands';
 import { ExportMenu } from './ExportMenu';
@@ -20,6 +21,7 @@ export function Toolbar({ currentFormat, exportMenuOpen, setExportMenuOpen, open
   const theme = useProjectStore((s) => themeOf(s.globalSettings));
   const setGlobalSettings = useProjectStore((s) => s.setGlobalSettings);
   const setSettingsOpen = useProjectStore((s) => s.setSettingsOpen);
+  const showsNavigator = useProjectStore((s) => navigatorOpen(s.globalSettings));
 
   return (
     <div className="toolbar">
@@ -57,6 +59,13 @@ export function Toolbar({ currentFormat, exportMenuOpen, setExportMenuOpen, open
           void projectCommands.exportFdx();
         }}
       />
+      {isScript && (
+        <button className={showsNavigator ? 'icon-button active' : 'icon-button'} title="Scene Navigator (Ctrl+Shift+O)"
+          aria-label="Scene Navigator" aria-pressed={showsNavigator}
+          onClick={() => setGlobalSettings({ sceneNavigatorOpen: !showsNavigator })}>
+          <ListTree size={18} />
+        </button>
+      )}
       <button className="icon-button" title="Toggle Theme" aria-label="Toggle Theme"
         onClick={() => setGlobalSettings({ theme: theme === 'light' ? 'dark' : 'light' })}>
         {theme === 'light' ? <Moon size={18} /> : <Sun size={18} />}
