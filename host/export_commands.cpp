@@ -107,6 +107,15 @@ ipc_response export_report_to(const core::export_request& request, const std::st
     return written ? ipc_response::null() : ipc_response::error(500, written.error());
 }
 
+// A report's table as JSON, for the page to show: {"title", "columns": [text], "rows": [[text]]}.
+std::string report_table_json(const core::report_table& table) {
+    std::string rows = "[";
+    for (std::size_t i = 0; i < table.rows.size(); ++i) rows += (i ? "," : "") + json::string_array(table.rows[i]);
+    rows += "]";
+    return "{\"title\":" + json::quote(table.title) + ",\"columns\":" + json::string_array(table.columns) +
+           ",\"rows\":" + rows + "}";
+}
+
 }  // namespace
 
 void register_export_commands(ipc_router& router, platform& os) {
@@ -122,6 +131,18 @@ void register_export_commands(ipc_router& router, platform& os) {
         run_with_payload(os, std::move(request.body), std::move(respond), "the scene model failed: ",
                          [](core::export_request parsed) {
                              return ipc_response::json(core::scene_model_json(core::build_scene_model(parsed)));
+                         });
+    });
+    router.add("report_table", [&os](ipc_request& request, ipc_responder respond) {
+        auto at = request.query.find("kind");
+        const auto kind = core::report_kind_named(at == request.query.end() ? std::string() : at->second);
+        if (!kind)
+            return respond(ipc_response::error(
+                400, "query parameter 'kind' must be scenes, cast, characters, props, locations or dood"));
+        run_with_payload(os, std::move(request.body), std::move(respond), "the report failed: ",
+                         [kind = *kind](core::export_request parsed) {
+                             const auto table = core::make_report(kind, core::build_scene_model(parsed), parsed);
+                             return ipc_response::json(report_table_json(table));
                          });
     });
     router.add("export_report", [&os](ipc_request& request, ipc_responder respond) {

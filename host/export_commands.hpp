@@ -18,6 +18,8 @@ namespace rq {
 // export_report?path=P&kind=K&format=F
 //                     body: the export payload  -> null once the file is replaced: the report K (scenes,
 //                                                 cast, characters, props, locations, dood) as F (csv, pdf)
+// report_table?kind=K body: the export payload  -> {"title", "columns": [text], "rows": [[text]]}: the report K
+//                                                 as the page shows it
 // A payload that cannot be read is answered with 400 and its exact fault; a failed write with 500.
 void register_export_commands(ipc_router& router, platform& os);
 

@@ -193,7 +193,15 @@ export function sceneModel(payload: string): Promise<SceneModel> {
   return request('scene_model', asJson<SceneModel>, { text: payload });
 }
 
-export type ReportKind = 'scenes' | 'cast' | 'props' | 'locations' | 'dood';
+export type ReportKind = 'scenes' | 'cast' | 'characters' | 'props' | 'locations' | 'dood';
+
+/** A report as the page shows it: every row as wide as `columns`. */
+export type ReportTable = { title: string; columns: string[]; rows: string[][] };
+
+/** One breakdown report of the payload's script, as a table. */
+export function reportTable(payload: string, kind: ReportKind): Promise<ReportTable> {
+  return request('report_table', asJson<ReportTable>, { text: payload }, { kind });
+}
 
 /** Writes one breakdown report of the payload's script to `path`, as CSV or as PDF on the project's paper. */
 export async function exportReportFile(

@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { BreakdownView } from '../breakdown/BreakdownView';
 import { ScriptView } from '../editor/ScriptView';
 import { BudgetView } from '../modules/budget/BudgetView';
 import { CharactersView } from '../modules/characters/CharactersView';
@@ -16,6 +17,7 @@ import { Dashboard } from './Dashboard';
 const views: Record<ProjectViewId, () => ReactNode> = {
   dashboard: () => <Dashboard />,
   script: () => <ScriptView />,
+  breakdown: () => <BreakdownView />,
   characters: () => <CharactersView />,
   locations: () => <LocationsView />,
   props: () => <PropsView />,

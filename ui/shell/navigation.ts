@@ -1,5 +1,6 @@
 import {
   Calendar,
+  ClipboardList,
   DollarSign,
   FileText,
   FolderOpen,
@@ -23,6 +24,7 @@ export interface NavigationItem {
 export const navigationItems: readonly NavigationItem[] = [
   { id: 'dashboard', label: 'Dashboard', icon: LayoutDashboard },
   { id: 'script', label: 'Script', icon: FileText },
+  { id: 'breakdown', label: 'Breakdown', icon: ClipboardList },
   { id: 'characters', label: 'Characters', icon: Users },
   { id: 'locations', label: 'Locations', icon: MapPin },
   { id: 'props', label: 'Props', icon: Package },

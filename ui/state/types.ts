@@ -3,6 +3,7 @@
 export const projectViewIds = [
   'dashboard',
   'script',
+  'breakdown',
   'characters',
   'locations',
   'props',

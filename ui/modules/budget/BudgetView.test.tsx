@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { projectStore } from '../../state/appStore';
 import { defaultProjectData } from '../../state/defaults';
@@ -39,7 +39,7 @@ describe('BudgetView', () => {
       expect(field.value).toBe('');
       expect(field.placeholder).toBe('0.00');
     }
-    expect(screen.getAllByRole('option').map((o) => o.textContent)).toEqual(
+    expect(within(screen.getByRole('combobox', { name: 'Category' })).getAllByRole('option').map((o) => o.textContent)).toEqual(
       ['Pre-Production', 'Production', 'Post-Production', 'Distribution', 'Marketing', 'Other']);
   });
 

@@ -10,6 +10,7 @@ import { CollectionPage } from '../shared/CollectionPage';
 import { GrowingTextArea } from '../shared/GrowingTextArea';
 import { newRecordId } from '../shared/recordId';
 import { offeredChoices } from '../shared/RecordFields';
+import { BudgetLinks } from './BudgetLinks';
 import { budgetCategories, budgetTotals, currencySymbol, formatDifference, formatMoney, newBudgetItem, readAmount } from './budget';
 import './BudgetView.css';
 
@@ -83,6 +84,7 @@ const ExpenseRow = memo(function ExpenseRow({ record }: { record: ProjectRecord 
       <button className="budget-delete" aria-label="Delete expense" onClick={() => deleteExpense(id)}>
         <Trash2 size={16} />
       </button>
+      <BudgetLinks record={record} />
     </div>
   );
 });

@@ -45,10 +45,12 @@ interface ListRowProps {
   leading: ReactNode;
   title: string;
   subtitle: string;
+  // Beside the text, on the right.
+  trailing?: ReactNode;
   onClick(): void;
 }
 
-export function ListRow({ selected, leading, title, subtitle, onClick }: ListRowProps) {
+export function ListRow({ selected, leading, title, subtitle, trailing, onClick }: ListRowProps) {
   return (
     <div className={`list-row${selected ? ' selected' : ''}`} role="button" tabIndex={0} aria-pressed={selected}
       onClick={onClick} onKeyDown={(e) => e.key === 'Enter' && onClick()}>
@@ -57,6 +59,7 @@ export function ListRow({ selected, leading, title, subtitle, onClick }: ListRow
         <div className="list-row-title">{title}</div>
         <div className="list-row-subtitle">{subtitle}</div>
       </div>
+      {trailing}
     </div>
   );
 }

@@ -9,6 +9,8 @@ import { DeleteBar, ListDetailLayout, ListRow } from './ListDetailLayout';
 import { GrowingTextArea } from './GrowingTextArea';
 import { PhotoBox, pictureOf, Thumbnail } from './Pictures';
 import type { PictureModule } from './pictureModule';
+import { takeOpenedRecord } from './openRecord';
+import { RecordSceneCount, RecordScenes } from './RecordScenes';
 import { newRecordId } from './recordId';
 import { LongLabelledField, ShortLabelledField, type FieldChange } from './RecordFields';
 import './PictureRecordView.css';
@@ -28,6 +30,7 @@ const RecordRow = memo(function RecordRow({ module, record, selected, onSelect }
   const name = textOf(record, 'name');
   return (
     <ListRow selected={selected} title={name} subtitle={module.subLine(record)} onClick={() => onSelect(record.id)}
+      trailing={<RecordSceneCount kind={module.key} id={record.id} />}
       leading={<Thumbnail src={pictureOf(record.photoDataUrl)} alt={name} shape={module.thumbnail} icon={module.icon} />} />
   );
 });
@@ -96,6 +99,7 @@ function RecordDetail({ module, record, onChange, onPick, onDelete }: DetailProp
       <div className="detail-long-fields">
         {module.longFields.map((definition) => <LongLabelledField key={definition.field} definition={definition} record={record} onChange={onChange} />)}
       </div>
+      <RecordScenes kind={module.key} id={record.id} />
       <DeleteBar label={module.deleteLabel} onDelete={onDelete} />
     </>
   );
@@ -105,7 +109,7 @@ export function PictureRecordView({ module }: { module: PictureModule }) {
   const { key } = module;
   const selectCollection = useMemo(() => (s: ProjectState) => collectionOf(s.projectData, key), [key]);
   const collection = useProjectStore(selectCollection);
-  const [selection, setSelection] = useState<Selection>(null);
+  const [selection, setSelection] = useState<Selection>(() => takeOpenedRecord(key));
 
   const select = useCallback((id: unknown) => setSelection({ id }), []);
   const add = () => {
