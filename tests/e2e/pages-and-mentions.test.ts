@@ -73,7 +73,7 @@ test('@ offers characters, then props, then locations; Enter inserts a mention a
   await app.sendKeys(await app.find('.ProseMirror'), '\uE007');
   const block = (await store(`return s.projectData.scriptContent.content[1].content`)) as Array<{ type: string; attrs?: Record<string, unknown>; text?: string }>;
   const mention = block.find((n) => n.type === 'mention');
-  expect(mention?.attrs).toEqual({ id: 'John Carter', label: 'John Carter', mentionSuggestionChar: '@' }); // the name, not the record id
+  expect(mention?.attrs).toEqual({ id: 'c1', label: 'John Carter', mentionSuggestionChar: '@' }); // the record's id, its name as label
   const after = block[block.indexOf(mention!) + 1];
   expect(after?.type).toBe('text');
   expect(after?.text?.startsWith(' ')).toBe(true); // one space follows the mention
