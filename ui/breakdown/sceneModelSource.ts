@@ -49,8 +49,11 @@ function subscribe(listener: () => void): () => void {
   listeners.add(listener);
   if (!stopFollowing) {
     stopFollowing = projectStore.subscribe((state, previous) => {
-      if (state.projectGeneration !== previous.projectGeneration) schedule(0);
-      else if (!same(inputsOf(previous), inputsOf(state))) schedule(settleMs);
+      if (state.projectGeneration !== previous.projectGeneration) {
+        schedule(0);
+        // The last answer was the old project's: the views stop showing it now.
+        listeners.forEach((notify) => notify());
+      } else if (!same(inputsOf(previous), inputsOf(state))) schedule(settleMs);
     });
     schedule(0);
   }
