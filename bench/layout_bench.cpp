@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "breakdown/scene_model.hpp"
+#include "export_payload.hpp"
 #include "layout/standard_pages.hpp"
 #include "layout/standard_view.hpp"
 #include "pdf_export.hpp"
@@ -158,7 +160,59 @@ void BM_StandardPdfExport(benchmark::State& state) {
     state.counters["pdf_bytes"] = static_cast<double>(bytes);
 }
 
+// The breakdown's request: the screenplay in a layout, a record for every speaking name and ten props, a prop
+// mentioned at the start of every action block.
+rq::core::export_request breakdown_request(rq::core::page_layout layout) {
+    rq::core::export_request request;
+    request.script = screenplay();
+    request.pages.layout = layout;
+    for (const char* name : {"John", "Maria", "Detective Hale", "Old Man", "Sarah", "Victor"})
+        request.characters.push_back({name, std::nullopt, "", std::string("c-") + name});
+    for (int p = 0; p < 10; ++p) request.props.push_back({"Prop " + std::to_string(p), std::nullopt, "", "p" + std::to_string(p)});
+    int n = 0;
+    for (auto& block : request.script.blocks)
+        if (block.type == "action") block.mentions.push_back({"p" + std::to_string(n++ % 10), 0});
+    return request;
+}
+
+// The scene model from scratch: the layout in use, headings, cues, words and mentions.
+void BM_SceneModel(benchmark::State& state) {
+    const auto layout = state.range(0) ? rq::core::page_layout::standard : rq::core::page_layout::classic;
+    const auto request = breakdown_request(layout);
+    size_t scenes = 0;
+    for (auto _ : state) scenes = rq::core::build_scene_model(request).scenes.size();
+    state.counters["scenes"] = static_cast<double>(scenes);
+    state.SetLabel(state.range(0) ? "standard" : "classic");
+}
+
+// After a key typed in the second block: the model again from scratch.
+void BM_SceneModelAfterAnEdit(benchmark::State& state) {
+    auto request = breakdown_request(rq::core::page_layout::standard);
+    for (auto _ : state) {
+        auto& text = request.script.blocks[1].text;
+        if (text.size() > 200) text.erase(10, 1);
+        else text.insert(10, "x");
+        benchmark::DoNotOptimize(rq::core::build_scene_model(request));
+    }
+}
+
+// What the scene_model command does: read the payload, build the model, write the answer.
+void BM_SceneModelAnswer(benchmark::State& state) {
+    const std::string payload = R"({"pageLayout":"standard","characters":[{"id":"c1","name":"John"}],"document":)" +
+                                json_of(screenplay()) + "}";
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto request = rq::core::parse_export_payload(payload);
+        bytes = rq::core::scene_model_json(rq::core::build_scene_model(request.value())).size();
+    }
+    state.counters["answer_bytes"] = static_cast<double>(bytes);
+}
+
 }  // namespace
+
+BENCHMARK(BM_SceneModel)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneModelAfterAnEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneModelAnswer)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_StandardLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StandardLayoutAfterAnEdit)->Unit(benchmark::kMillisecond);

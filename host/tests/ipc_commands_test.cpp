@@ -391,4 +391,36 @@ TEST(IpcCommands, StandardPagesAreCountedAndWrittenAsText) {
     }
 }
 
+TEST(IpcCommands, SceneModelAndReports) {
+    host h;
+    temp_folder dir;
+    const std::string payload =
+        R"({"title":"Film","pageLayout":"standard","document":{"type":"doc","content":[)"
+        R"({"type":"sceneHeading","content":[{"type":"text","text":"INT. DINER - NIGHT"}]},)"
+        R"({"type":"action","content":[{"type":"mention","attrs":{"id":"p1","label":"Key"}}]},)"
+        R"j({"type":"character","content":[{"type":"text","text":"ana (V.O.)"}]},)j"
+        R"({"type":"dialogue","content":[{"type":"text","text":"Hi there."}]}]},)"
+        R"("characters":[{"id":"c1","name":"Ana","photoDataUrl":""}],"props":[{"id":"p1","name":"Key"}],)"
+        R"("locations":[{"id":"l1","name":"Diner"}]})";
+    auto model = h.call("scene_model", payload);
+    EXPECT_EQ(model.status, 200);
+    EXPECT_EQ(model.body,
+              R"({"pages":1,"scenes":[{"block":0,"number":"1","heading":"INT. DINER - NIGHT","place":"INT",)"
+              R"("location":"DINER","time":"NIGHT","locationId":"l1","page":1,"eighths":1,)"
+              R"("cast":[{"name":"ANA","id":"c1","cues":1,"words":2}],"characters":[],"props":["p1"],"locations":[]}]})");
+    EXPECT_EQ(h.call("scene_model", "[]").status, 400);
+
+    EXPECT_EQ(h.call("export_report", payload, {{"path", dir.file("props.csv")}, {"kind", "props"}, {"format", "csv"}}).body,
+              "null");
+    EXPECT_EQ(temp_folder::contents(dir.file("props.csv")),
+              "Scene,Heading,Page,Length,Props\r\n1,INT. DINER - NIGHT,1,1/8,Key\r\n");
+    EXPECT_EQ(h.call("export_report", payload, {{"path", dir.file("cast.pdf")}, {"kind", "cast"}, {"format", "pdf"}}).body,
+              "null");
+    EXPECT_TRUE(temp_folder::contents(dir.file("cast.pdf")).starts_with("%PDF-"));
+    for (auto query : {std::map<std::string, std::string>{{"kind", "cast"}, {"format", "csv"}},
+                       std::map<std::string, std::string>{{"path", dir.file("x")}, {"kind", "budget"}, {"format", "csv"}},
+                       std::map<std::string, std::string>{{"path", dir.file("x")}, {"kind", "cast"}, {"format", "xls"}}})
+        EXPECT_EQ(h.call("export_report", payload, query).status, 400);
+}
+
 }  // namespace
