@@ -166,9 +166,9 @@ int word_count(std::string_view text) {
 
 std::string_view day_or_night(std::string_view time) {
     const std::string upper = upper_utf8(time);
-    for (const char* night : {"NIGHT", "EVENING", "DUSK"})
+    for (const char* night : {"NIGHT", "EVENING", "DUSK", "SUNSET"})
         if (upper.find(night) != std::string::npos) return "N";
-    for (const char* day : {"DAY", "MORNING", "AFTERNOON", "DAWN", "NOON", "SUNRISE", "SUNSET"})
+    for (const char* day : {"DAY", "MORNING", "AFTERNOON", "DAWN", "NOON", "SUNRISE"})
         if (upper.find(day) != std::string::npos) return "D";
     return "";
 }
