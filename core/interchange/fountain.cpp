@@ -17,7 +17,9 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-enum region : uint8_t { none = 0, note = 1, boneyard = 2 };
+// What covers a byte. `lone_bracket` is the writer's: the "[" of a "[[" that closes nowhere, escaped so
+// that it cannot pair with a "]]" written later.
+enum region : uint8_t { none = 0, note = 1, boneyard = 2, lone_bracket = 4 };
 
 // ---------------------------------------------------------------------------------------------
 // Characters
@@ -310,14 +312,28 @@ inline_text parse_inline(std::string_view raw, const uint8_t* mask) {
 
     inline_text out;
     out.text.reserve(n);
+    if (matches.empty()) {
+        // No emphasis: the text is the raw text with its escapes resolved.
+        for (size_t i = 0; i < n;) {
+            const size_t slash = raw.find('\\', i);
+            if (slash == npos) {
+                out.text.append(raw.substr(i));
+                break;
+            }
+            out.text.append(raw.substr(i, slash - i));
+            const bool escape = !mask[slash] && slash + 1 < n && !mask[slash + 1] && is_ascii_punct(raw[slash + 1]);
+            out.text += raw[escape ? slash + 1 : slash];
+            i = slash + (escape ? 2 : 1);
+        }
+        return out;
+    }
     size_t cp = 0;
-    std::vector<bool> space;  // per code point, kept only when there are styles to trim
-    const bool styled = !matches.empty();
+    std::vector<bool> space;  // per code point, to trim the styles
     auto put = [&](char c) {
         out.text += c;
         if (!is_continuation_byte(c)) {
             ++cp;
-            if (styled) space.push_back(is_space(c));
+            space.push_back(is_space(c));
         }
     };
     size_t t = 0;
@@ -379,7 +395,7 @@ public:
             const bool blank_looking = whitespace_only(line.begin, line.end);
             const bool two_spaces = line.end - line.begin == 2 && blank_looking;
             if (line.continued) {
-                line.empty = two_spaces && m_mask[line.begin - 1] == note;
+                line.empty = blank_looking;  // spaces alone inside a note or boneyard say nothing
             } else {
                 line.empty = two_spaces && previous_content;
             }
@@ -816,10 +832,12 @@ size_t read_title_page(std::string_view text, title_page& page) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Writing
+// Writing. Each block goes out in its plain form when that reads back as the block, else in a forced
+// form ("!", ".", "@", ">"): the writer reads what it writes instead of predicting the reader. Text is
+// escaped (a backslash doubled, "\*", "\_"), notes and boneyard go out as they stand, and emphasis
+// becomes markers placed where the reader will take them as such.
 
-// Notes and boneyard in plain text, found as the reader will find them once written. Positions of a
-// "[[" that closes nowhere get 4, so its bracket is escaped and cannot pair with a later "]]".
+// Notes and boneyard in plain text, found as the reader will find them once written.
 std::vector<uint8_t> text_regions(std::string_view text) {
     std::vector<uint8_t> mask(text.size(), none);
     forward_finder note_end(text, "]]"), boneyard_end(text, "*/");
@@ -827,7 +845,7 @@ std::vector<uint8_t> text_regions(std::string_view text) {
         if (text[i] == '[' && text[i + 1] == '[') {
             const size_t close = note_end.find(i + 2);
             if (close == npos) {
-                mask[i] = 4;
+                mask[i] = lone_bracket;
                 ++i;
                 continue;
             }
@@ -933,7 +951,7 @@ void append_escaped(std::string& out, std::string_view text, const std::vector<u
             if (c == '\n' && mask[i] == note && i + 1 < e && text[i + 1] == '\n') out += "  ";
             continue;
         }
-        if (c == '\\' || c == '*' || c == '_' || (c == '[' && mask[i] == 4)) out += '\\';
+        if (c == '\\' || c == '*' || c == '_' || (c == '[' && mask[i] == lone_bracket)) out += '\\';
         out += c;
     }
 }
@@ -967,7 +985,7 @@ std::vector<std::string> encode_text(std::string_view text, const std::vector<te
                 ++cp;
             }
             if (!uniform)
-                for (size_t k = start; k < i; ++k) mask[k] = text[k] == '[' ? 4 : none;
+                for (size_t k = start; k < i; ++k) mask[k] = text[k] == '[' ? lone_bracket : none;
         }
     }
     std::vector<std::string> lines;

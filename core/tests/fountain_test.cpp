@@ -269,6 +269,26 @@ TEST(Fountain, RoundTripKeepsTheDocument) {
     EXPECT_EQ(types, expected);
 }
 
+// Inputs on which a written script once read back differently.
+TEST(Fountain, RoundTripOfOddMarkup) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"a pair with nothing between its markers", "_*_*"},
+        {"an underline ending on a space", std::string("_\0 *_o*", 7)},
+        {"italics inside brackets that became a note", "[[]*]*"},
+        {"a slash before a marker opened boneyard", "\\/**/**"},
+        {"an empty lyric line between two speeches", "B\n]\n~\n>"},
+        {"a line of spaces in boneyard the writer did not see as such", "/\\**/*\n \n*/"},
+        {"marks crossing: italic ends inside bold", "***a* b**"},
+    };
+    for (const auto& [fault, text] : cases) {
+        auto first = read_fountain(text);
+        ASSERT_TRUE(first) << fault;
+        auto second = read_fountain(write_fountain(first.value()));
+        ASSERT_TRUE(second) << fault;
+        EXPECT_EQ(describe(second.value().document.blocks), describe(first.value().document.blocks)) << fault;
+    }
+}
+
 script_block block(const char* type, std::string text) {
     script_block b;
     b.type = type;
