@@ -153,7 +153,7 @@ describe('budget', () => {
     expect((await cards()).values).toEqual(['€0.00', '€0.00', '+€0.00']);
 
     await app.clickOn('.collection-page-primary');
-    expect(await fields(app, '.budget-row select, .budget-row input, .budget-row textarea')).toEqual(['Pre-Production', 'New Expense', '', '', '']);
+    expect(await fields(app, '.budget-row select:not(.budget-links-add), .budget-row input, .budget-row textarea')).toEqual(['Pre-Production', 'New Expense', '', '', '']);
     await app.sendKeys(await app.find('.budget-row [aria-label="Estimated"]'), '100');
     await app.sendKeys(await app.find('.budget-row [aria-label="Actual"]'), '150');
     expect(await cards()).toEqual({ values: ['€100.00', '€150.00', '-€50.00'], variance: { over: true, color: red } });

@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { type App, launchApp } from './harness/app';
 
-const views = ['dashboard', 'script', 'characters', 'locations', 'props', 'moodboard', 'checklists', 'budget', 'timeline', 'documents'];
+const views = ['dashboard', 'script', 'breakdown', 'characters', 'locations', 'props', 'moodboard', 'checklists', 'budget', 'timeline', 'documents'];
 
 type StoreView = { view: string; dirty: boolean; settings: Record<string, unknown> };
 const state = (app: App) =>
