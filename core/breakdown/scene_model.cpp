@@ -349,15 +349,18 @@ scene_model build_scene_model(const export_request& request) {
             heading_page[static_cast<size_t>(s)] = line.page + 1;
     }
 
+    // The first printed stretch of the next scene that prints: a scene's share of a page it shares with that
+    // one ends where that one begins.
+    std::vector<const page_span*> next_printed(model.scenes.size(), nullptr);
+    for (size_t s = model.scenes.size(); s-- > 1;)
+        next_printed[s - 1] = spans[s].empty() ? next_printed[s] : &spans[s].front();
+
     int last_page = 1;
     for (size_t s = 0; s < model.scenes.size(); ++s) {
         scene& current = model.scenes[s];
         const auto& list = spans[s];
         current.page = heading_page[s] > 0 ? heading_page[s] : list.empty() ? last_page : list.front().page + 1;
-        // The next scene that prints: this scene's share of a page it shares with it ends where that one begins.
-        const page_span* next = nullptr;
-        for (size_t n = s + 1; n < spans.size() && !next; ++n)
-            if (!spans[n].empty()) next = &spans[n].front();
+        const page_span* next = next_printed[s];
         int eighths = 0;
         for (size_t k = 0; k < list.size(); ++k) {
             double bottom = list[k].bottom;
