@@ -421,6 +421,14 @@ TEST(IpcCommands, SceneModelAndReports) {
                        std::map<std::string, std::string>{{"path", dir.file("x")}, {"kind", "budget"}, {"format", "csv"}},
                        std::map<std::string, std::string>{{"path", dir.file("x")}, {"kind", "cast"}, {"format", "xls"}}})
         EXPECT_EQ(h.call("export_report", payload, query).status, 400);
+
+    // The table the page shows is the one the CSV holds.
+    EXPECT_EQ(h.call("report_table", payload, {{"kind", "props"}}).body,
+              "{\"title\":\"Props by scene \u2013 Film\",\"columns\":[\"Scene\",\"Heading\",\"Page\",\"Length\",\"Props\"],"
+              "\"rows\":[[\"1\",\"INT. DINER - NIGHT\",\"1\",\"1/8\",\"Key\"]]}");
+    EXPECT_EQ(h.call("report_table", payload, {{"kind", "budget"}}).status, 400);
+    EXPECT_EQ(h.call("report_table", payload).status, 400);
+    EXPECT_EQ(h.call("report_table", "{", {{"kind", "cast"}}).status, 400);
 }
 
 }  // namespace
