@@ -363,6 +363,10 @@ result<export_request> parse_export_payload(std::string json) {
             auto lines = heading_spacing_field(value);
             if (!lines) return fail(lines.error());
             request.pages.standard.blank_lines_before_heading = lines.value();
+        } else if (key == "autoContd") {
+            auto flag = bool_field(value, "autoContd");
+            if (!flag) return fail(flag.error());
+            request.pages.standard.auto_contd = flag.value().value_or(true);
         } else if (key == "timeline") {
             // Read as a tree: the events are small and only the reports need them.
             od::json_type type;
@@ -410,6 +414,9 @@ result<unit> read_page_settings(const element& metadata, page_settings& pages) {
     auto spacing = optional_heading_spacing(metadata, "metadata.headingSpacing");
     if (!spacing) return fail(spacing.error());
     pages.standard.blank_lines_before_heading = spacing.value();
+    auto auto_contd = optional_bool(metadata, "autoContd", "metadata.autoContd");
+    if (!auto_contd) return fail(auto_contd.error());
+    pages.standard.auto_contd = auto_contd.value().value_or(true);
     return unit{};
 }
 

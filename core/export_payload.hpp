@@ -10,6 +10,7 @@
 //                 (the last four go to the Fountain and FDX title pages only)
 //   "pageLayout": "classic" or "standard", "paperSize": "letter" or "a4" (other names: the defaults,
 //                 Classic and Letter), "sceneNumbers": true or false (Standard only)
+//   "autoContd":  false turns off the automatic " (CONT'D)" of continued speeches (either layout)
 //   "characters", "locations", "props": lists of {"name", "photoDataUrl", "description"}, strings
 //                 (other fields of the records are ignored)
 
@@ -26,7 +27,8 @@ result<export_request> parse_export_payload(std::string json);
 
 // A project file's JSON ("project.json" of an archive, or an older plain-JSON file) with the given
 // options: version 2 is a whole project, with the page layout, paper and scene numbers of its metadata
-// ("pageLayout": "classic" or "standard", "paperSize": "letter" or "a4", "sceneNumbers": true or false;
+// ("pageLayout": "classic" or "standard", "paperSize": "letter" or "a4", "sceneNumbers": true or false,
+// "autoContd": false for no automatic CONT'D;
 // Classic when absent) and the title-page fields of its metadata (the payload's names); an older file gives its
 // "content" as the script and its title. A script stored as markup text is read with the editor's markup rules.
 result<export_request> read_project_for_export(std::string json, export_options options);

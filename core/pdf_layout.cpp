@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "continued_cues.hpp"
 #include "layout/column_wrap.hpp"
 
 namespace rq::core {
@@ -172,7 +173,8 @@ std::string pdf_title(const export_request& request) {
 pdf_layout lay_out_pdf(const export_request& request, const image_lookup& image_for) {
     page_builder page;
     if (request.options.title_page) title_page(page, request);
-    if (request.options.script) script(page, request.script);
+    if (request.options.script)
+        script(page, request.pages.standard.auto_contd ? with_continued_cues(request.script) : request.script);
     lists(page, request, image_for);
 
     for (auto& p : page.result().pages) add_credit_footer(p, footer_y);

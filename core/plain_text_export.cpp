@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "continued_cues.hpp"
 #include "layout/column_wrap.hpp"
 #include "pdf_text.hpp"
 
@@ -70,8 +71,9 @@ std::string script_to_plain_text(const script_document& document) {
     return text;
 }
 
-std::string plain_text_export(const script_document& document) {
-    return script_to_plain_text(document) + "\n\n" + std::string(40, '-') + "\nCreated with ReelQuill\n";
+std::string plain_text_export(const script_document& document, bool auto_contd) {
+    return script_to_plain_text(auto_contd ? with_continued_cues(document) : document) + "\n\n" + std::string(40, '-') +
+           "\nCreated with ReelQuill\n";
 }
 
 }  // namespace rq::core

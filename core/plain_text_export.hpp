@@ -10,7 +10,8 @@ namespace rq::core {
 // Each block's element text with its indent and line breaks, the blocks two line breaks apart.
 std::string script_to_plain_text(const script_document& document);
 
-// What the text export writes: the converted script followed by the credit footer.
-std::string plain_text_export(const script_document& document);
+// What the text export writes: the converted script (with the automatic CONT'D unless turned off)
+// followed by the credit footer.
+std::string plain_text_export(const script_document& document, bool auto_contd = true);
 
 }  // namespace rq::core

@@ -36,7 +36,7 @@ ipc_response export_txt_to(core::export_request request, const std::string& path
     const bool standard = request.pages.layout == core::page_layout::standard;
     auto written = write_file_atomic(
         path, standard ? core::standard_plain_text(core::lay_out_standard(request.script, request.pages.standard))
-                       : core::plain_text_export(request.script));
+                       : core::plain_text_export(request.script, request.pages.standard.auto_contd));
     return written ? ipc_response::null() : ipc_response::error(500, written.error());
 }
 

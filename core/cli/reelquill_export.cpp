@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         return usage_error("--report goes with --pdf and --csv only");
     if (csv && !report_name) return usage_error("--csv goes with --report");
     if (report_name && !pdf && !csv) return usage_error("nothing to do: give --report with --pdf or --csv and an output file");
-    if (!pdf && !txt && !fountain && !fdx && !project)
+    if (!report_name && !pdf && !txt && !fountain && !fdx && !project)
         return usage_error("nothing to do: give --pdf, --txt, --fountain, --fdx or --project with an output file");
 
     // The project file's JSON as it is, for --project from a project.
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
         const auto& script = request.script;
         auto written = rq::write_file_atomic(
             *txt, standard ? rq::core::standard_plain_text(rq::core::lay_out_standard(script, pages.standard))
-                           : rq::core::plain_text_export(script));
+                           : rq::core::plain_text_export(script, pages.standard.auto_contd));
         if (!written) return failure(written.error());
     }
     if (pdf) {

@@ -16,6 +16,9 @@ struct standard_options {
     paper_size paper = paper_size::letter;
     bool scene_numbers = false;
     int blank_lines_before_heading = 2;  // 1 or 2: the blank line every element has, and one extra
+    // " (CONT'D)" after a cue whose character spoke last in the scene (core/continued_cues.hpp). The
+    // Classic exports read it here too: it is the project's choice, whatever the layout.
+    bool auto_contd = true;
 };
 
 // What a project asks for; a project without a choice prints as it always has.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "continued_cues.hpp"
 #include "layout/column_wrap.hpp"
 #include "layout/standard_format.hpp"
 #include "pdf_text.hpp"
@@ -29,6 +30,7 @@ struct prepared_block {
     bool printed = true;    // false for a synopsis, a page break and text that is all notes
     bool page_break = false;
     bool centered = false;
+    bool added_contd = false;  // a cue printed with the automatic " (CONT'D)" after its text
     size_t columns = 0;     // what a line of its text holds, after the indent and marker
     std::vector<text_span> lines;  // the whole text wrapped
     mutable std::optional<std::vector<size_t>> sentences;  // found when a page's foot first needs them
@@ -36,7 +38,8 @@ struct prepared_block {
 
 bool is_speech_part(line_kind kind) { return kind == line_kind::parenthetical || kind == line_kind::dialogue; }
 
-std::vector<prepared_block> prepare(const script_document& document) {
+std::vector<prepared_block> prepare(const script_document& document, const standard_options& options) {
+    const std::vector<bool> contd = options.auto_contd ? continued_cues(document) : std::vector<bool>();
     std::vector<prepared_block> blocks;
     blocks.reserve(document.blocks.size());
     int scenes = 0;
@@ -50,6 +53,12 @@ std::vector<prepared_block> prepare(const script_document& document) {
             b.text = without_spans(b.text, left_out);
             b.source = source_map(left_out);
             b.printed = b.text.find_first_not_of(U" \n") != std::u32string::npos;
+        }
+        if (blocks.size() < contd.size() && contd[blocks.size()]) {
+            while (!b.text.empty() && (b.text.back() == U' ' || b.text.back() == U'\n')) b.text.pop_back();
+            b.text += U" ";
+            b.text += contd_mark;
+            b.added_contd = true;
         }
         b.page_break = block.page_break;
         b.printed = b.printed && !block.synopsis && !block.page_break;
@@ -108,7 +117,7 @@ struct page_end {
 class paginator {
 public:
     paginator(const script_document& document, const standard_options& options)
-        : m_options(options), m_blocks(prepare(document)) {}
+        : m_options(options), m_blocks(prepare(document, options)) {}
 
     standard_pages run() {
         standard_pages result{m_options.paper, {}};
@@ -280,6 +289,7 @@ private:
             const std::string& number = b.number;
             if (numbered) out.lines.push_back({row, 1.0, number, line_kind::scene_number, int(e.block)});
             out.lines.push_back({row, x, encode_utf8(text), f.kind, int(e.block), b.source(span.begin)});
+            out.lines.back().added_contd = b.added_contd && span.end == b.text.size();
             if (numbered)
                 out.lines.push_back({row, right_edge - number.size() * column_width, number, line_kind::scene_number,
                                      int(e.block)});

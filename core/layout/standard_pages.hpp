@@ -46,6 +46,7 @@ struct page_line {
     int block = -1;       // the document block it prints (a (MORE) line: the cue's); -1 for page numbers
     size_t offset = 0;    // where the line begins in the block's printed text, counting the notes left out
     bool continued = false;  // a cue repeated at the top of a page, with " (CONT'D)"
+    bool added_contd = false;  // the last line of a cue whose " (CONT'D)" the layout added (not in the block's text)
 
     bool operator==(const page_line&) const = default;
 };

@@ -38,7 +38,9 @@ std::string standard_view_json(const standard_pages& pages) {
         int run_block = -1;
         int more = -1;
         const std::string* cont = nullptr;
+        std::string contd;
         for (const auto& line : page.lines) {
+            if (line.added_contd) contd += (contd.empty() ? "" : ",") + std::to_string(line.block);
             if (line.kind == line_kind::more) more = line.row;
             if (line.continued) cont = &line.text;
             if (!is_text_line(line.kind) || line.continued || line.block < 0) continue;
@@ -52,6 +54,7 @@ std::string standard_view_json(const standard_pages& pages) {
         if (run_block >= 0) out += ']';
         out += ']';
         if (more >= 0) out += ",\"more\":" + std::to_string(more);
+        if (!contd.empty()) out += ",\"contd\":[" + contd + ']';
         if (cont) {
             out += ",\"cont\":";
             append_quoted(out, *cont);

@@ -153,6 +153,7 @@ TEST(ExportPayload, ProjectPageLayoutIsReadFromTheMetadata) {
         paper_size paper;
         bool scene_numbers = false;
         int heading_spacing = 2;
+        bool auto_contd = true;
     } cases[] = {
         {R"({})", page_layout::classic, paper_size::letter},  // files from before the choice existed
         {R"({"pageLayout":"standard","paperSize":"a4"})", page_layout::standard, paper_size::a4},
@@ -163,6 +164,8 @@ TEST(ExportPayload, ProjectPageLayoutIsReadFromTheMetadata) {
         {R"({"pageLayout":"stage","paperSize":"legal"})", page_layout::classic, paper_size::letter},
         {R"({"pageLayout":"standard","headingSpacing":1})", page_layout::standard, paper_size::letter, false, 1},
         {R"({"pageLayout":"standard","headingSpacing":3})", page_layout::standard, paper_size::letter, false, 2},
+        {R"({"autoContd":false})", page_layout::classic, paper_size::letter, false, 2, false},
+        {R"({"autoContd":null})", page_layout::classic, paper_size::letter, false, 2, true},
     };
     for (const auto& c : cases) {
         auto read = read_project_for_export(R"({"version":2,"metadata":)" + c.metadata + "}", {});
@@ -171,6 +174,7 @@ TEST(ExportPayload, ProjectPageLayoutIsReadFromTheMetadata) {
         EXPECT_EQ(read.value().pages.standard.paper, c.paper) << c.metadata;
         EXPECT_EQ(read.value().pages.standard.scene_numbers, c.scene_numbers) << c.metadata;
         EXPECT_EQ(read.value().pages.standard.blank_lines_before_heading, c.heading_spacing) << c.metadata;
+        EXPECT_EQ(read.value().pages.standard.auto_contd, c.auto_contd) << c.metadata;
     }
     auto wrong = read_project_for_export(R"({"version":2,"metadata":{"headingSpacing":"two"}})", {});
     ASSERT_FALSE(wrong);
@@ -197,6 +201,10 @@ TEST(ExportPayload, PageLayoutFields) {
     EXPECT_EQ(defaults.value().pages.standard.paper, rq::core::paper_size::letter);
     EXPECT_FALSE(defaults.value().pages.standard.scene_numbers);
     EXPECT_EQ(defaults.value().pages.standard.blank_lines_before_heading, 2);
+    EXPECT_TRUE(defaults.value().pages.standard.auto_contd);
+    auto no_contd = parse_export_payload(R"({"autoContd":false})");
+    ASSERT_TRUE(no_contd) << no_contd.error();
+    EXPECT_FALSE(no_contd.value().pages.standard.auto_contd);
 
     struct {
         const char* json;
@@ -206,6 +214,7 @@ TEST(ExportPayload, PageLayoutFields) {
         {R"({"paperSize":[]})", "\"paperSize\" must be a string"},
         {R"({"sceneNumbers":"yes"})", "\"sceneNumbers\" must be true or false"},
         {R"({"headingSpacing":"1"})", "\"headingSpacing\" must be 1 or 2"},
+        {R"({"autoContd":0})", "\"autoContd\" must be true or false"},
     };
     for (const auto& c : bad) {
         auto parsed = parse_export_payload(c.json);

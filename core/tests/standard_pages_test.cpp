@@ -6,6 +6,7 @@
 
 #include "layout/column_wrap.hpp"
 #include "pdf_text.hpp"
+#include "plain_text_export.hpp"
 
 namespace {
 
@@ -116,6 +117,71 @@ TEST(StandardPages, ElementsTakeTheirPlacesAndBlankLines) {
     auto one_blank_line = two_blank_lines;
     for (size_t i = 6; i < one_blank_line.size(); ++i) --one_blank_line[i].row;
     check({.blank_lines_before_heading = 1}, one_blank_line);
+}
+
+// The automatic CONT'D: the cues as printed, per small script; the stored text stays as it is.
+TEST(StandardPages, ContinuedSpeechesGetContd) {
+    using blocks = std::vector<std::pair<std::string, std::string>>;
+    const blocks anna_again = {{"character", "Anna"}, {"dialogue", "Hi."}, {"action", "She sits."},
+                               {"character", "anna"}, {"dialogue", "Well."}};
+    struct {
+        const char* name;
+        blocks script;
+        std::vector<std::string> cues;
+    } cases[] = {
+        {"same speaker after action", anna_again, {"ANNA", "ANNA (CONT'D)"}},
+        {"after another cue",
+         {{"character", "ANNA"}, {"dialogue", "Hi."}, {"character", "BEN"}, {"dialogue", "Yo."}, {"action", "Rain."},
+          {"character", "ANNA"}, {"dialogue", "Well."}},
+         {"ANNA", "BEN", "ANNA"}},
+        {"across a heading",
+         {{"character", "ANNA"}, {"dialogue", "Hi."}, {"sceneHeading", "INT. HALL - DAY"}, {"character", "ANNA"},
+          {"dialogue", "Well."}},
+         {"ANNA", "ANNA"}},
+        {"across a transition",
+         {{"character", "ANNA"}, {"dialogue", "Hi."}, {"transition", "CUT TO:"}, {"character", "ANNA"}},
+         {"ANNA", "ANNA"}},
+        {"already written, in any case",
+         {{"character", "ANNA"}, {"dialogue", "Hi."}, {"action", "Rain."}, {"character", "Anna (cont'd)"}},
+         {"ANNA", "ANNA (CONT'D)"}},
+        {"extensions kept, and the same speaker without them",
+         {{"character", "ANNA"}, {"dialogue", "Hi."}, {"action", "Rain."}, {"character", "ANNA (V.O.)"},
+          {"dialogue", "Later."}, {"action", "Snow."}, {"character", "Anna (O.S.) "}},
+         {"ANNA", "ANNA (V.O.) (CONT'D)", "ANNA (O.S.) (CONT'D)"}},
+        {"a speech with no action between counts too",
+         {{"character", "ANNA"}, {"dialogue", "Hi."}, {"character", "ANNA"}, {"dialogue", "Again."}},
+         {"ANNA", "ANNA (CONT'D)"}},
+        {"a note after the name is left out",
+         {{"character", "ANNA"}, {"dialogue", "Hi."}, {"action", "x"}, {"character", "ANNA [[check]]"}},
+         {"ANNA", "ANNA (CONT'D)"}},
+        {"the second cue of a dual dialogue gets none",
+         {{"character", "ANNA"}, {"dialogue", "Hi."}, {"character", "ANNA"}, {"dialogue", "Hi."}},
+         {"ANNA", "ANNA"}},
+    };
+    for (auto& c : cases) {
+        script_document d = doc(c.script);
+        if (std::string(c.name).starts_with("the second cue")) d.blocks[2].dual = true;
+        std::vector<std::string> printed;
+        const auto laid_out = lay_out_standard(d, {});
+        for (const auto& line : laid_out.pages[0].lines)
+            if (line.kind == line_kind::character) printed.push_back(line.text);
+        EXPECT_EQ(printed, c.cues) << c.name;
+    }
+
+    const script_document d = doc(anna_again);
+    const auto pages = lay_out_standard(d, {});
+    const auto& cue = pages.pages[0].lines[3];
+    EXPECT_TRUE(cue.added_contd);
+    EXPECT_FALSE(pages.pages[0].lines[0].added_contd);
+    EXPECT_EQ(d.blocks[3].text, "anna");
+    // The Classic text export prints the same, the stored text aside.
+    EXPECT_NE(plain_text_export(d).find("anna (CONT'D)"), std::string::npos);
+    EXPECT_EQ(plain_text_export(d, false).find("CONT'D"), std::string::npos);
+    // The project's setting turns it off.
+    const auto without = lay_out_standard(d, {.auto_contd = false});
+    for (const auto& line : without.pages[0].lines) {
+        if (line.kind == line_kind::character) EXPECT_EQ(line.text, "ANNA");
+    }
 }
 
 TEST(StandardPages, SceneNumbersStandOnBothSidesOfTheHeading) {

@@ -62,13 +62,14 @@ TEST(LayoutView, BadPayloadsAreAnsweredOnceWith400) {
     }
 }
 
-TEST(LayoutView, ShapesMoreContinuedCuesAndEmptyPages) {
+TEST(LayoutView, ShapesMoreContinuedCuesAddedContdAndEmptyPages) {
     using rq::core::line_kind;
     rq::core::standard_pages pages{rq::core::paper_size::letter, {}};
     pages.pages.push_back({1, {{0, 3.7, "ANA", line_kind::character, 0, 0},
                                {1, 2.5, "One.", line_kind::dialogue, 1, 0},
                                {2, 2.5, "Two.", line_kind::dialogue, 1, 5},
                                {3, 3.7, "(MORE)", line_kind::more, 0}}});
+    pages.pages[0].lines[0].added_contd = true;
     rq::core::page_line cont{0, 3.7, R"x(ANA "A" (CONT'D))x", line_kind::character, 0};
     cont.continued = true;
     pages.pages.push_back({2, {{-4, 7.3, "2.", line_kind::page_number},
@@ -78,7 +79,7 @@ TEST(LayoutView, ShapesMoreContinuedCuesAndEmptyPages) {
                                {1, 7.4, "1", line_kind::scene_number, 2}}});
     pages.pages.push_back({3, {}});
     EXPECT_EQ(rq::core::standard_view_json(pages),
-              R"({"pages":[{"number":1,"runs":[[0,0,0],[1,1,0,5]],"more":3},)"
+              R"({"pages":[{"number":1,"runs":[[0,0,0],[1,1,0,5]],"more":3,"contd":[0]},)"
               R"x({"number":2,"runs":[[2,1,0]],"cont":"ANA \"A\" (CONT'D)"},{"number":3,"runs":[]}]})x");
 }
 
