@@ -103,14 +103,16 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
   const paper: PaperSize | undefined = standard?.paper;
   const sceneNumbers = standard?.sceneNumbers;
   const headingSpacing = standard?.headingSpacing;
-  const laidOutStandard = useRef({ paper, sceneNumbers, headingSpacing });
+  const autoContd = standard?.autoContd;
+  const laidOutStandard = useRef({ paper, sceneNumbers, headingSpacing, autoContd });
   useEffect(() => {
     const last = laidOutStandard.current;
     if (!editor || editor.isDestroyed) return;
-    if (last.paper === paper && last.sceneNumbers === sceneNumbers && last.headingSpacing === headingSpacing) return;
-    laidOutStandard.current = { paper, sceneNumbers, headingSpacing };
+    const same = last.paper === paper && last.sceneNumbers === sceneNumbers && last.headingSpacing === headingSpacing;
+    if (same && last.autoContd === autoContd) return;
+    laidOutStandard.current = { paper, sceneNumbers, headingSpacing, autoContd };
     relayoutStandardPages(editor.view);
-  }, [editor, paper, sceneNumbers, headingSpacing]);
+  }, [editor, paper, sceneNumbers, headingSpacing, autoContd]);
 
   useEffect(() => {
     if (!editor) return;

@@ -68,6 +68,7 @@ const selectStandard = (state: ProjectState) => pageSettingsOf(state.projectData
 const selectPaper = (state: ProjectState) => pageSettingsOf(state.projectData.metadata).paperSize;
 const selectSceneNumbers = (state: ProjectState) => pageSettingsOf(state.projectData.metadata).sceneNumbers;
 const selectHeadingSpacing = (state: ProjectState) => pageSettingsOf(state.projectData.metadata).headingSpacing;
+const selectAutoContd = (state: ProjectState) => pageSettingsOf(state.projectData.metadata).autoContd;
 
 export function ScriptView() {
   const zoom = useProjectStore(selectZoom);
@@ -75,9 +76,10 @@ export function ScriptView() {
   const paper = useProjectStore(selectPaper);
   const sceneNumbers = useProjectStore(selectSceneNumbers);
   const headingSpacing = useProjectStore(selectHeadingSpacing);
+  const autoContd = useProjectStore(selectAutoContd);
   const standard: StandardPageSettings | undefined = useMemo(
-    () => (isStandard ? { paper, sceneNumbers, headingSpacing } : undefined),
-    [isStandard, paper, sceneNumbers, headingSpacing],
+    () => (isStandard ? { paper, sceneNumbers, headingSpacing, autoContd } : undefined),
+    [isStandard, paper, sceneNumbers, headingSpacing, autoContd],
   );
   const pageWidth = standard ? paperGeometry(standard.paper).width : pageSettings.pageWidth;
   const setGlobalSettings = useProjectStore((s) => s.setGlobalSettings);

@@ -16,6 +16,7 @@ import Strike from '@tiptap/extension-strike';
 import Text from '@tiptap/extension-text';
 import Underline from '@tiptap/extension-underline';
 import { UndoRedo } from '@tiptap/extensions';
+import { Completion } from './completion/completion';
 import { LinkClick } from './linkClick/linkClick';
 import { Pagination } from './pagination/pagination';
 import { ScriptMention } from './mention/mention';
@@ -63,6 +64,7 @@ export function scriptExtensions(standard?: Partial<StandardPagesOptions>): Exte
     ScriptPlaceholder,
     WriterNotes,
     ScreenplayShortcuts,
+    Completion,
     LinkClick,
     standard ? StandardPages.configure(standard) : Pagination,
   ];

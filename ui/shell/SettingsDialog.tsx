@@ -156,6 +156,18 @@ export function SettingsDialog() {
                   </div>
                 </div>
               )}
+              {projectOpen && (
+                <div className="settings-pair">
+                  <div className="settings-field">
+                    <div className="settings-label">Continued Speeches</div>
+                    <label className="settings-check-row">
+                      <input type="checkbox" aria-label="Add (CONT'D) to continued speeches" checked={page.autoContd}
+                        onChange={(e) => updateMetadata({ autoContd: e.target.checked })} />
+                      <span>Add (CONT'D) to continued speeches</span>
+                    </label>
+                  </div>
+                </div>
+              )}
             </div>
           </section>
         </div>

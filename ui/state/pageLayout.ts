@@ -27,6 +27,8 @@ export interface PageSettings {
   paperSize: PaperSize;
   sceneNumbers: boolean;
   headingSpacing: HeadingSpacing;
+  // The layouts add " (CONT'D)" to a cue whose character spoke last in the scene, unless the project turns it off.
+  autoContd: boolean;
 }
 
 export function pageSettingsOf(metadata: unknown): PageSettings {
@@ -36,6 +38,7 @@ export function pageSettingsOf(metadata: unknown): PageSettings {
     paperSize: fields.paperSize === 'a4' ? 'a4' : 'letter',
     sceneNumbers: fields.sceneNumbers === true,
     headingSpacing: fields.headingSpacing === 1 ? 1 : 2,
+    autoContd: fields.autoContd !== false,
   };
 }
 

@@ -37,6 +37,8 @@ export interface ProjectMetadata {
   paperSize?: 'letter' | 'a4';
   sceneNumbers?: boolean;
   headingSpacing?: 1 | 2;
+  // false: no automatic " (CONT'D)" after the cue of a continued speech (absent: added).
+  autoContd?: boolean;
   // Fields a newer or older file carried are kept and written back.
   [field: string]: unknown;
 }

@@ -23,11 +23,13 @@ export interface StandardPageSettings {
   sceneNumbers: boolean;
   // Blank lines before a scene heading; 2 when absent.
   headingSpacing?: 1 | 2;
+  // The engine's automatic " (CONT'D)"; on when absent.
+  autoContd?: boolean;
 }
 
 export interface StandardPagesOptions {
   settings(): StandardPageSettings;
-  // Sends the export payload's form ({document, paperSize, sceneNumbers, headingSpacing}) to the layout engine.
+  // Sends the export payload's form ({document, paperSize, sceneNumbers, headingSpacing, autoContd}) to the layout engine.
   layout(payload: string): Promise<StandardViewAnswer>;
   // Milliseconds from the last edit to the request; by default it goes out as soon as the edit is done.
   delay?: number;
@@ -156,10 +158,10 @@ class StandardPagesView {
   // The decorations for `answer`, laid out from `doc`, on the document shown now (`tracker` maps between the two).
   // Only the pages that differ from those drawn last are built again; the others keep their decorations.
   private decorate(doc: PMNode, answer: StandardViewAnswer, tracker: Mapping, settings: StandardPageSettings): DecorationSet {
-    const { paper, sceneNumbers, headingSpacing = 2 } = settings;
+    const { paper, sceneNumbers, headingSpacing = 2, autoContd = true } = settings;
     const blocks = flattenBlocks(doc);
     const last = this.drawn;
-    this.drawn = { answer, blocks: blocks.length, settings: JSON.stringify([paper, sceneNumbers, headingSpacing]) };
+    this.drawn = { answer, blocks: blocks.length, settings: JSON.stringify([paper, sceneNumbers, headingSpacing, autoContd]) };
     const current = standardPagesKey.getState(this.view.state)!.decorations;
     const full = !last || last.settings !== this.drawn.settings || (sceneNumbers && last.blocks !== blocks.length);
     const range = full ? { from: 0, to: answer.pages.length - 1 } : changedPages(last.answer, answer, last.blocks, blocks.length);
@@ -183,12 +185,12 @@ class StandardPagesView {
     const started = performance.now();
     const doc = this.view.state.doc;
     const settings = this.options.settings();
-    const { paper, sceneNumbers, headingSpacing = 2 } = settings;
+    const { paper, sceneNumbers, headingSpacing = 2, autoContd = true } = settings;
     const tracker = new Mapping();
     this.trackers.add(tracker);
     this.inFlight = true;
     // The document's text is cached block by block; the settings follow it.
-    const payload = `{"document":${storedJsonText(doc)},${JSON.stringify({ paperSize: paper, sceneNumbers, headingSpacing }).slice(1)}`;
+    const payload = `{"document":${storedJsonText(doc)},${JSON.stringify({ paperSize: paper, sceneNumbers, headingSpacing, autoContd }).slice(1)}`;
     const sent = performance.now();
     this.options
       .layout(payload)

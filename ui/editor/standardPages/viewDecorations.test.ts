@@ -36,7 +36,7 @@ function describeAll(decorations: Decoration[]) {
     if (decoration.spec.standardBlock) return ['node', index, (decoration as any).type.attrs];
     const gap = gapSpec(decoration);
     if (gap) return ['gap', where, gap.height, gap.moreTop, gap.cont, Math.round(gap.cueShift * 10) / 10];
-    return ['wrap', where];
+    return [decoration.spec.key === 'standard-contd' ? 'contd' : 'wrap', where];
   });
 }
 
@@ -62,6 +62,14 @@ describe('the decorations of a host answer', () => {
       ['gap', '4@5', 43 * 16 + 96 + 40 + 96 + 16, 0, "ANA (CONT'D)", 115.2],
     ]);
     expect(pagesRegion(doc, answer, blocks, { from: 1, to: 1 })).toEqual({ from: blocks[4]!.pos, to: doc.content.size });
+  });
+
+  test("the engine's added (CONT'D) is drawn after the cue's own text; a cue the document does not have gets none", () => {
+    const contd = { pages: [{ ...answer.pages[0]!, contd: [3, 9] }, answer.pages[1]!] };
+    const decorations = buildViewDecorations(doc, contd, 'letter', false, blocks);
+    expect(describeAll(decorations)).toContainEqual(['contd', '3@3']);
+    expect(decorations.filter((d) => d.spec.key === 'standard-contd')).toHaveLength(1);
+    expect(changedPages(answer, contd, blocks.length, blocks.length)).toEqual({ from: 0, to: 1 });
   });
 
   test('blocks the document does not have are left out', () => {

@@ -22,6 +22,8 @@ export interface StandardViewPage {
   runs: number[][];
   more?: number;
   cont?: string;
+  // Cues the engine prints with an added " (CONT'D)" (a continued speech); the block's own text lacks it.
+  contd?: number[];
 }
 
 export interface StandardViewAnswer {
@@ -107,6 +109,20 @@ function pageGap(pos: number, spec: PageGapSpec): Decoration {
   });
 }
 
+// The automatic " (CONT'D)" after a cue's own text: drawn, never part of the document.
+function addedContd(pos: number): Decoration {
+  return Decoration.widget(
+    pos,
+    () => {
+      const element = document.createElement('span');
+      element.className = 'standard-contd';
+      element.textContent = " (CONT'D)";
+      return element;
+    },
+    { side: 1, marks: [], ignoreSelection: true, key: 'standard-contd' },
+  );
+}
+
 export const gapSpec = (decoration: Decoration): PageGapSpec | null =>
   (decoration.spec as Partial<PageGapSpec>).standardGap ? (decoration.spec as PageGapSpec) : null;
 
@@ -178,6 +194,10 @@ export function buildViewDecorations(
       }
       end = row! + offsets.length;
     });
+    for (const cue of page.contd ?? []) {
+      const block = blocks[cue];
+      if (block?.node.isTextblock) decorations.push(addedContd(block.pos + block.node.nodeSize - 1));
+    }
     usedRows = end;
     more = page.more ?? null;
   }
@@ -223,6 +243,7 @@ export function changedPages(
     !!b &&
     a.more === b.more &&
     a.cont === b.cont &&
+    (a.contd ?? []).map((block) => block + by).join() === (b.contd ?? []).join() &&
     a.runs.length === b.runs.length &&
     a.runs.every((run, i) => {
       const other = b.runs[i]!;
