@@ -91,10 +91,10 @@ describe('choosing an item', () => {
   });
 
   test.each<[string, TaggedNode, string, TaggedNode]>([
-    ['Enter stores the name as id and label, then one space, the cursor after it',
-      doc(dialogue('Hi <a>'), p()), '@Jo', doc(dialogue('Hi ', mention('John'), ' <a>'), p())],
+    ['Enter stores the record\'s id and its name as label, then one space, the cursor after it',
+      doc(dialogue('Hi <a>'), p()), '@Jo', doc(dialogue('Hi ', mention('John', '1'), ' <a>'), p())],
     ['a space already after the cursor is the one space',
-      doc(dialogue('Hi <a> there'), p()), '@Jo', doc(dialogue('Hi ', mention('John'), ' <a>there'), p())],
+      doc(dialogue('Hi <a> there'), p()), '@Jo', doc(dialogue('Hi ', mention('John', '1'), ' <a>there'), p())],
   ])('%s', async (_name, start, typed, expected) => {
     await typeQuery(start, typed);
     expect(pressKey(editor, 'Enter')).toBe(true);
@@ -118,7 +118,7 @@ describe('choosing an item', () => {
     // React applies a hover update on its own schedule, which may come after one timer tick.
     await vi.waitFor(() => expect(highlighted()).toBe('Joint'));
     rows()[2]!.click();
-    expect(storedDoc(editor.state.doc)).toEqual(storedDoc(doc(dialogue(mention('Joint'), ' '), p())));
+    expect(storedDoc(editor.state.doc)).toEqual(storedDoc(doc(dialogue(mention('Joint', '3'), ' '), p())));
   });
 });
 

@@ -80,7 +80,8 @@ export const li = nodeBuilder(n.listItem!);
 export const codeBlock = nodeBuilder(n.codeBlock!);
 export const hr = nodeBuilder(n.horizontalRule!);
 export const br = nodeBuilder(n.hardBreak!);
-export const mention = (label: string) => nodeBuilder(n.mention!, { id: label, label })();
+// The id is the record's; mentions written before ids were stored carry the name as their id.
+export const mention = (label: string, id: string = label) => nodeBuilder(n.mention!, { id, label })();
 
 export const bold = markBuilder(m.bold!);
 export const italic = markBuilder(m.italic!);
