@@ -21,7 +21,8 @@ describe('day or night from the time of day', () => {
   test.each([
     ['DAY', 'D'], ['morning', 'D'], ['Late Afternoon', 'D'], ['DAWN', 'D'],
     ['NIGHT', 'N'], ['EVENING', 'N'], ['dusk', 'N'], ['  NIGHT ', 'N'],
-    ['CONTINUOUS', 'CONTINUOUS'], ['LATER', 'LATER'], ['', ''], ['DAY 2', 'DAY 2'],
+    ['LATE NIGHT', 'N'], ['DAY 2', 'D'], ['day/night', 'N'], ['SUNSET', 'N'],
+    ['CONTINUOUS', 'CONTINUOUS'], [' LATER ', 'LATER'], ['', ''], ['HOLIDAY', 'HOLIDAY'], ['MOMENTS LATER', 'MOMENTS LATER'],
   ])('%j -> %j', (time, expected) => expect(dayNight(time)).toBe(expected));
 });
 

@@ -2,14 +2,17 @@
 // order, the filters, and the scenes a record appears in.
 import type { Scene, SceneModel } from '../host/sceneModel';
 
-const dayTimes = new Set(['DAY', 'MORNING', 'AFTERNOON', 'DAWN', 'SUNRISE', 'NOON', 'MIDDAY', 'DAYTIME', 'LATE AFTERNOON', 'EARLY MORNING']);
-const nightTimes = new Set(['NIGHT', 'EVENING', 'DUSK', 'SUNSET', 'MIDNIGHT', 'TWILIGHT', 'NIGHTTIME', 'LATE NIGHT', 'EARLY EVENING', 'MAGIC HOUR']);
+const nightWords = new Set(['NIGHT', 'EVENING', 'DUSK', 'SUNSET', 'MIDNIGHT', 'TWILIGHT', 'NIGHTTIME']);
+const dayWords = new Set(['DAY', 'MORNING', 'AFTERNOON', 'DAWN', 'NOON', 'SUNRISE', 'MIDDAY', 'DAYTIME']);
 
-/** "D" or "N" from the heading's time of day; a time that is neither ("CONTINUOUS", "LATER") as written. */
+/**
+ * "N" when a word of the heading's time of day is a night word, else "D" for a day word ("LATE AFTERNOON",
+ * "DAY 2"), else the time as written ("CONTINUOUS", "LATER"). Night first, as the reports read it.
+ */
 export function dayNight(time: string): string {
-  const words = time.trim().toUpperCase().replace(/\s+/g, ' ');
-  if (dayTimes.has(words)) return 'D';
-  if (nightTimes.has(words)) return 'N';
+  const words = time.toUpperCase().split(/[^\p{L}]+/u);
+  if (words.some((word) => nightWords.has(word))) return 'N';
+  if (words.some((word) => dayWords.has(word))) return 'D';
   return time.trim();
 }
 
