@@ -241,7 +241,8 @@ struct placed_line {
 
 struct page_geometry {
     double line_height;  // a line's height in the page's units
-    double page_height;  // the text area's height: eight eighths
+    double page_top;     // where the text area begins and ends: eight eighths between them
+    double page_bottom;
 };
 
 // The printed lines of the script in the request's layout, the page geometry and the page count.
@@ -249,13 +250,14 @@ std::vector<placed_line> placed_lines(const export_request& request, page_geomet
     std::vector<placed_line> lines;
     if (request.pages.layout == page_layout::standard) {
         const standard_pages laid = lay_out_standard(request.script, request.pages.standard);
-        geometry = {1, standard::lines_per_page};
+        geometry = {1, 0, standard::lines_per_page};
         pages = std::max<int>(1, static_cast<int>(laid.pages.size()));
         for (size_t p = 0; p < laid.pages.size(); ++p)
             for (const auto& line : laid.pages[p].lines)
                 if (line.block >= 0) lines.push_back({static_cast<int>(p), static_cast<double>(line.row), line.block});
     } else {
-        geometry = {layout::script_line, layout::script_bottom - layout::top};
+        // A line's top is a line above its baseline; the first baseline is at the top margin.
+        geometry = {layout::script_line, layout::top - layout::script_line, layout::script_bottom - layout::script_line};
         pages = 1;
         for (const auto& line : classic_script_lines(request.script)) {
             lines.push_back({line.page, line.baseline - layout::script_line, line.block});
@@ -363,9 +365,17 @@ scene_model build_scene_model(const export_request& request) {
         const page_span* next = next_printed[s];
         int eighths = 0;
         for (size_t k = 0; k < list.size(); ++k) {
+            // A page's room goes to the scenes on it: a scene that goes on overleaf, or is the last to start on
+            // its page, takes the rest of the page; one followed on the same page ends where the next begins.
+            // Only the script's last page ends at its last line.
             double bottom = list[k].bottom;
-            if (k + 1 == list.size() && next && next->page == list[k].page) bottom = std::max(bottom, next->top);
-            const double share = (bottom - list[k].top) / geometry.page_height * 8;
+            if (k + 1 < list.size()) {
+                bottom = geometry.page_bottom;
+            } else if (next) {
+                bottom = next->page == list[k].page ? std::max(bottom, next->top) : std::max(bottom, geometry.page_bottom);
+            }
+            const double top = k > 0 ? geometry.page_top : list[k].top;
+            const double share = (bottom - top) / (geometry.page_bottom - geometry.page_top) * 8;
             // Each page's share to the nearest eighth, never less than one.
             eighths += std::max(1, static_cast<int>(std::floor(share + 0.5)));
         }

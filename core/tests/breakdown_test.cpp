@@ -169,7 +169,8 @@ TEST(SceneModel, ScenesCastMentionsAndRecords) {
 
 TEST(SceneModel, EighthsAtPageBoundaries) {
     // Standard: 54 rows a page, eight eighths. A: rows 0-26 and the blank lines up to B's heading at
-    // row 29 (29 rows, 4.3 eighths); B: one line (1/8 at least); C: 12 rows on page 1 (1.8), 21 on page 2 (3.1).
+    // row 29 (29 rows, 4.3 eighths); B: one line (1/8 at least); C goes on overleaf, so it takes the rest of
+    // page 1 from row 32 (22 rows, 3.3) and page 2 up to D's heading at row 23 (3.4); D ends the script: 1/8.
     const std::vector<std::string> blocks = {
         block("sceneHeading", "INT. A - DAY"), filler(25),
         block("sceneHeading", "INT. B - DAY"),
@@ -182,18 +183,19 @@ TEST(SceneModel, EighthsAtPageBoundaries) {
     struct expected {
         int page, eighths;
     };
-    const expected standard_scenes[] = {{1, 4}, {1, 1}, {1, 5}, {2, 1}};
+    const expected standard_scenes[] = {{1, 4}, {1, 1}, {1, 6}, {2, 1}};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(standard.scenes[i].page, standard_scenes[i].page) << i;
         EXPECT_EQ(standard.scenes[i].eighths, standard_scenes[i].eighths) << i;
     }
 
     // Classic: 9.69 in of 0.16 in lines, a blank line after every block and 52 columns, so the filler
-    // takes more lines: C has 2.24 in on page 1 (1.8 eighths) and 4.32 in on page 2 up to D (3.6).
+    // takes more lines: C has the rest of page 1 from 6.92 in (3.61 in, 3 eighths) and 4.32 in of page 2 up
+    // to D (3.6).
     const auto classic = build_scene_model(request_of(blocks));
     ASSERT_EQ(classic.scenes.size(), 4u);
     EXPECT_EQ(classic.pages, 2);
-    const expected classic_scenes[] = {{1, 4}, {1, 1}, {1, 6}, {2, 1}};
+    const expected classic_scenes[] = {{1, 4}, {1, 1}, {1, 7}, {2, 1}};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(classic.scenes[i].page, classic_scenes[i].page) << i;
         EXPECT_EQ(classic.scenes[i].eighths, classic_scenes[i].eighths) << i;

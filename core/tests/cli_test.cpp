@@ -264,8 +264,7 @@ TEST(ExportTool, ReportsAsCsvThatPythonReadsAndAsPdf) {
                      "EXT. ROAD - DAY\n\n"
                      "ANNA\nBye.\n");
     const auto q = poppler::quote;
-    auto result = run_tool(q(dir.file("diner.fountain")) + " --report scenes --csv " + q(dir.file("scenes.csv")) +
-                           " --pdf " + q(dir.file("scenes.pdf")));
+    auto result = run_tool(q(dir.file("diner.fountain")) + " --report scenes --csv " + q(dir.file("scenes.csv")));
     ASSERT_EQ(result.status, 0) << result.output;
     const std::string csv = temp_folder::contents(dir.file("scenes.csv"));
     EXPECT_TRUE(csv.starts_with("Scene,Page,Length,I/E,Location,Time,D/N,Cast,Synopsis\r\n")) << csv;
@@ -279,6 +278,8 @@ TEST(ExportTool, ReportsAsCsvThatPythonReadsAndAsPdf) {
               R"(["1", "1", "2/8", "INT", "DINER, BACK ROOM", "NIGHT", "N", "ANNA, BOB", "Anna meets \"the man\", at last."], )"
               R"(["2", "1", "1/8", "EXT", "ROAD", "DAY", "D", "ANNA", ""]])"
               "\n");
+    result = run_tool(q(dir.file("diner.fountain")) + " --report scenes --pdf " + q(dir.file("scenes.pdf")));
+    ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(poppler::info(dir.file("scenes.pdf"), "Pages"), "1");
     EXPECT_TRUE(contains(poppler::run("pdftotext " + q(dir.file("scenes.pdf")) + " -"), "DINER, BACK ROOM"));
 
