@@ -97,6 +97,8 @@ export function SceneNavigator() {
   const [filter, setFilter] = useState('');
   const [drag, setDrag] = useState<Drag | null>(null);
   const outline = useRef<OutlineScene[]>([]);
+  // Answers drawn so far, on the panel for benchmarks and tests to wait on.
+  const drawn = useRef(0);
   const list = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
@@ -115,7 +117,9 @@ export function SceneNavigator() {
       const { projectData } = projectStore.getState();
       host.sceneModel(breakdownPayload(projectData, projectData.scriptContent)).then(
         (model) => {
-          if (live && tracker.answered(token, model)) redraw();
+          if (!live || !tracker.answered(token, model)) return;
+          redraw();
+          drawn.current += 1;
         },
         (error: unknown) => {
           tracker.failed(token);
@@ -210,7 +214,7 @@ export function SceneNavigator() {
   const gap = drag?.moved ? drag.gap : null;
   const lastShown = shown[shown.length - 1];
   return (
-    <aside className="scene-navigator" aria-label="Scene navigator">
+    <aside className="scene-navigator" aria-label="Scene navigator" data-models-drawn={drawn.current}>
       <header className="scene-navigator-header">
         <h2>Scenes <span className="scene-navigator-count">{rows.length}</span></h2>
         <button className="icon-button" title="Close the scene navigator (Ctrl+Shift+O)" aria-label="Close Scene Navigator"

@@ -3,6 +3,9 @@ import { User } from 'lucide-react';
 import { textOf } from '../shared/collection';
 import { PictureRecordView } from '../shared/PictureRecordView';
 import type { PictureModule } from '../shared/pictureModule';
+import { CharacterFigures, UnlistedSpeakers } from './ScriptCast';
+
+const newCharacter = (id: string) => ({ id, name: 'New Character', role: '', age: '', description: '', notes: '', photoDataUrl: null });
 
 export const charactersModule: PictureModule = {
   key: 'characters',
@@ -25,8 +28,10 @@ export const charactersModule: PictureModule = {
   ],
   deleteLabel: 'Delete Character',
   deleteQuestion: 'Delete this character?',
-  newRecord: (id) => ({ id, name: 'New Character', role: '', age: '', description: '', notes: '', photoDataUrl: null }),
+  newRecord: newCharacter,
   subLine: (record) => textOf(record, 'role') || 'No role set',
+  ListNotice: () => <UnlistedSpeakers newRecord={newCharacter} />,
+  DetailFooter: CharacterFigures,
 };
 
 export function CharactersView() {

@@ -13,9 +13,11 @@ interface ListDetailLayoutProps {
   // The selected record's detail, or null when nothing (or a record no longer listed) is selected.
   detail: ReactNode | null;
   noSelectionText: string;
+  // Between the heading and the rows.
+  notice?: ReactNode;
 }
 
-export function ListDetailLayout({ heading, onAdd, isEmpty, emptyText, list, detail, noSelectionText }: ListDetailLayoutProps) {
+export function ListDetailLayout({ heading, onAdd, isEmpty, emptyText, list, detail, noSelectionText, notice }: ListDetailLayoutProps) {
   return (
     <div className="list-detail">
       <section className="list-detail-list">
@@ -25,6 +27,7 @@ export function ListDetailLayout({ heading, onAdd, isEmpty, emptyText, list, det
             <Plus size={16} />
           </button>
         </header>
+        {notice}
         <div className="list-detail-rows">
           {isEmpty ? <div className="list-detail-empty">{emptyText}</div> : list}
         </div>

@@ -99,6 +99,7 @@ function RecordDetail({ module, record, onChange, onPick, onDelete }: DetailProp
       <div className="detail-long-fields">
         {module.longFields.map((definition) => <LongLabelledField key={definition.field} definition={definition} record={record} onChange={onChange} />)}
       </div>
+      {module.DetailFooter && <module.DetailFooter record={record} />}
       <RecordScenes kind={module.key} id={record.id} />
       <DeleteBar label={module.deleteLabel} onDelete={onDelete} />
     </>
@@ -145,7 +146,7 @@ export function PictureRecordView({ module }: { module: PictureModule }) {
 
   return (
     <ListDetailLayout heading={module.heading} onAdd={add} isEmpty={!collection.some(isRecord)} emptyText={module.emptyText}
-      list={rows} noSelectionText={module.noSelectionText}
+      list={rows} noSelectionText={module.noSelectionText} notice={module.ListNotice && <module.ListNotice />}
       detail={selected === undefined ? null : (
         <RecordDetail module={module} record={selected} onChange={change} onPick={pick} onDelete={remove} />
       )} />

@@ -1,5 +1,6 @@
 // What a list-and-detail module with one picture per record (characters, locations, props) declares.
 import type { LucideIcon } from 'lucide-react';
+import type { ComponentType } from 'react';
 import type { ProjectRecord } from '../../state/types';
 import type { CollectionKey } from './collection';
 
@@ -26,4 +27,7 @@ export interface PictureModule {
   deleteQuestion: string;
   newRecord(id: string): ProjectRecord;
   subLine(record: ProjectRecord): string;
+  // Shown above the list's rows, and under a record's fields in its detail.
+  ListNotice?: ComponentType;
+  DetailFooter?: ComponentType<{ record: ProjectRecord }>;
 }
