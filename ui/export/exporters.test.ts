@@ -88,7 +88,7 @@ describe('payload', () => {
       document: { type: 'doc', content: [] },
       options: { includeTitlePage: true, includeScript: true, includeCharacters: true, includeProps: true, includeLocations: true, includeCreditFooter: false },
       title: 'T', author: 'A', contact: '', draftDate: 'May', credit: '', source: '', copyright: '', titleNotes: '',
-      pageLayout: 'classic', paperSize: 'letter', sceneNumbers: false, headingSpacing: 2,
+      pageLayout: 'classic', paperSize: 'letter', sceneNumbers: false, headingSpacing: 2, autoContd: true,
       characters: [{ name: 'Ana', photoDataUrl: 'data:image/png;base64,AA', description: 'd' }],
       locations: [],
       props: [{ name: '', photoDataUrl: '', description: '' }],
@@ -101,11 +101,12 @@ describe('payload', () => {
 describe('page layout', () => {
   // Both exports and the page count send the project's choice; anything else in the file reads as the default.
   it.each([
-    [{}, { pageLayout: 'classic', paperSize: 'letter', sceneNumbers: false, headingSpacing: 2 }],
-    [{ pageLayout: 'standard', paperSize: 'a4', sceneNumbers: true, headingSpacing: 1 },
-      { pageLayout: 'standard', paperSize: 'a4', sceneNumbers: true, headingSpacing: 1 }],
-    [{ pageLayout: 'Standard', paperSize: 'legal', sceneNumbers: 'yes', headingSpacing: '1' },
-      { pageLayout: 'classic', paperSize: 'letter', sceneNumbers: false, headingSpacing: 2 }],
+    [{}, { pageLayout: 'classic', paperSize: 'letter', sceneNumbers: false, headingSpacing: 2, autoContd: true }],
+    [{ pageLayout: 'standard', paperSize: 'a4', sceneNumbers: true, headingSpacing: 1, autoContd: false },
+      { pageLayout: 'standard', paperSize: 'a4', sceneNumbers: true, headingSpacing: 1, autoContd: false }],
+    // Only false turns the automatic CONT'D off.
+    [{ pageLayout: 'Standard', paperSize: 'legal', sceneNumbers: 'yes', headingSpacing: '1', autoContd: 'no' },
+      { pageLayout: 'classic', paperSize: 'letter', sceneNumbers: false, headingSpacing: 2, autoContd: true }],
   ])('metadata %j', async (fields, expected) => {
     const data = { ...defaultProjectData(), metadata: { ...defaultProjectData().metadata, ...fields } } as ProjectData;
     const document = { type: 'doc', content: [] };
