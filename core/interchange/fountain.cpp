@@ -944,6 +944,15 @@ private:
 
 void append_escaped(std::string& out, std::string_view text, const std::vector<uint8_t>& mask, size_t b, size_t e) {
     for (size_t i = b; i < e; ++i) {
+        // Runs of ordinary characters go out at once.
+        size_t plain_end = i;
+        while (plain_end < e && mask[plain_end] == none && text[plain_end] != '\\' && text[plain_end] != '*' && text[plain_end] != '_')
+            ++plain_end;
+        if (plain_end > i) {
+            out.append(text.substr(i, plain_end - i));
+            i = plain_end - 1;
+            continue;
+        }
         const char c = text[i];
         if (mask[i] == note || mask[i] == boneyard) {
             out += c;
@@ -1085,6 +1094,9 @@ bool same_shape(const std::vector<script_block>& got, const std::vector<script_b
 }
 
 bool reads_as_title_page(const std::string& paragraph) {
+    // Most paragraphs show on their first line that they are none.
+    const std::string_view first = std::string_view(paragraph).substr(0, paragraph.find_first_of("\r\n"));
+    if (!first.empty() && first[0] != ' ' && key_of(first).empty()) return false;
     title_page ignored;
     const std::string text = normalize(paragraph);
     return read_title_page(text, ignored) != 0;
