@@ -157,5 +157,25 @@ test('a report shows as a table and exports its CSV through the save dialog', as
   // The file holds the same table as the dialog, record by record.
   expect(csv.endsWith('\r\n')).toBe(true);
   expect(parseCsv(csv)).toEqual(rows);
+
+  await app.sendKeys(await app.find('.report-dialog'), '\uE00C'); // Escape
+  expect(await app.execute(() => document.querySelector('.report-dialog') === null)).toBe(true);
 });
 
+
+test('a budget line linked to the prop puts a share of its estimate on each of the prop\'s scenes', async () => {
+  await store(app, 'updateProjectData', { budget: [{ id: 'b1', category: 'Production', description: 'Key', estimated: 300, actual: 0, notes: '' }] });
+  const propId = (await storeView(app)).data.props[0].id as string;
+  await openView(app, 'budget');
+  await choose(app, await app.find('.budget-links-add'), `prop:${propId}`);
+  expect((await storeView(app)).data.budget[0].links).toEqual([{ kind: 'prop', id: propId }]);
+  expect(await texts(app, '.budget-link-chip')).toEqual(['Skeleton Key']);
+
+  await openView(app, 'breakdown');
+  await breakdownRows('the costs', (rows) => rows.length === 3);
+  const costs = await app.waitFor('the cost column', async () => {
+    const cells = await texts(app, '.breakdown-table tbody .breakdown-cost');
+    return cells.length === 3 ? cells : undefined;
+  });
+  expect(costs).toEqual(['₹150.00', '', '₹150.00']);
+});
