@@ -166,7 +166,8 @@ export function BreakdownView() {
               </thead>
               <tbody>
                 {rows.map(({ scene, cast, props: propNames, locations: locationNames, cost }) => (
-                  <tr key={scene.block} data-block={scene.block} title="Open in the script" onClick={() => revealBlock(scene.block)}>
+                  <tr key={scene.block} data-block={scene.block} title="Open in the script" tabIndex={0}
+                    onClick={() => revealBlock(scene.block)} onKeyDown={(e) => e.key === 'Enter' && e.target === e.currentTarget && revealBlock(scene.block)}>
                     <td className="breakdown-number">{scene.number}</td>
                     <td><HeadingCell scene={scene} locationName={scene.locationId ? names.locations.get(scene.locationId) : undefined} /></td>
                     <td>{scene.place}</td>
