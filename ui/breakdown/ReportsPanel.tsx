@@ -103,8 +103,15 @@ export function ReportsMenu({ hasDays }: { hasDays: boolean }) {
     const close = (event: globalThis.MouseEvent) => {
       if (!menu.current?.contains(event.target as Node)) setOpen(false);
     };
+    const escape = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') setOpen(false);
+    };
     window.addEventListener('mousedown', close);
-    return () => window.removeEventListener('mousedown', close);
+    window.addEventListener('keydown', escape);
+    return () => {
+      window.removeEventListener('mousedown', close);
+      window.removeEventListener('keydown', escape);
+    };
   }, [open]);
   return (
     <div className="reports-menu" ref={menu}>
