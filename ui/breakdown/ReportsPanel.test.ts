@@ -8,7 +8,7 @@ function fakeHost(path: string | null, fails?: string) {
   return {
     reportTable: vi.fn(),
     saveDialog: vi.fn(async () => path),
-    exportReportFile: vi.fn(async () => {
+    exportReportFile: vi.fn(async (_path: string, _payload: string, _kind: string, _format: string) => {
       if (fails) throw new Error(fails);
     }),
     message: vi.fn(async () => {}),
@@ -29,7 +29,7 @@ describe('exporting a report', () => {
     await exportReport('props', format, api);
     expect(api.saveDialog).toHaveBeenCalledWith({ defaultPath, filters: [filter] });
     expect(api.exportReportFile).toHaveBeenCalledWith('/tmp/out', expect.any(String), 'props', format);
-    const payload = JSON.parse(api.exportReportFile.mock.calls[0]![1] as string);
+    const payload = JSON.parse(api.exportReportFile.mock.calls[0]![1]);
     expect(payload).toMatchObject({ title: 'Night Train', characters: [], props: [], locations: [] });
   });
 
