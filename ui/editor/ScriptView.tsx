@@ -5,8 +5,10 @@ import { pageSettingsOf } from '../state/pageLayout';
 import type { ProjectState } from '../state/store';
 import type { ScriptDocument } from './document/storedJson';
 import { scriptZoom } from './editorSettings';
+import { FindBar } from './findReplace/FindBar';
 import { pageSettings } from './pagination/pageSettings';
 import { ScriptEditor } from './ScriptEditor';
+import { useScriptEditor } from './scriptEditorHandle';
 import { paperGeometry } from './standardPages/standardGeometry';
 import type { StandardPageSettings } from './standardPages/standardPagesPlugin';
 import { effectiveScale, zoomCommand, zoomIn, zoomOut } from './scriptZoom';
@@ -84,6 +86,7 @@ export function ScriptView() {
   const pageWidth = standard ? paperGeometry(standard.paper).width : pageSettings.pageWidth;
   const setGlobalSettings = useProjectStore((s) => s.setGlobalSettings);
   const { onUpdate, onFormatChange } = useContext(ScriptViewHandlersContext);
+  const editor = useScriptEditor();
   const view = useRef<HTMLDivElement>(null);
   const frame = useRef<HTMLDivElement>(null);
   const sheets = useRef<HTMLDivElement>(null);
@@ -135,6 +138,7 @@ export function ScriptView() {
   }
   return (
     <div className="script-view" ref={view}>
+      <div className="find-bar-anchor">{editor && <FindBar editor={editor} />}</div>
       <div className="script-view-frame" ref={frame} style={frameStyle}>
         <div className={standard ? 'script-view-sheets standard' : 'script-view-sheets'} ref={sheets} style={sheetsStyle} data-scale={scale}>
           <TitlePage />

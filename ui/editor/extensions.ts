@@ -17,6 +17,7 @@ import Text from '@tiptap/extension-text';
 import Underline from '@tiptap/extension-underline';
 import { UndoRedo } from '@tiptap/extensions';
 import { Completion } from './completion/completion';
+import { FindReplace } from './findReplace/findReplace';
 import { LinkClick } from './linkClick/linkClick';
 import { Pagination } from './pagination/pagination';
 import { ScriptMention } from './mention/mention';
@@ -66,6 +67,7 @@ export function scriptExtensions(standard?: Partial<StandardPagesOptions>): Exte
     ScreenplayShortcuts,
     Completion,
     LinkClick,
+    FindReplace,
     standard ? StandardPages.configure(standard) : Pagination,
   ];
 }

@@ -5,6 +5,7 @@ import { useProjectStore } from '../state/appStore';
 import { HomeScreen } from './HomeScreen';
 import { ProjectLayout } from './ProjectLayout';
 import { SettingsDialog } from './SettingsDialog';
+import { ShortcutsSheet } from './ShortcutsSheet';
 import { useThemeSync } from './theme';
 import { TitleBar } from './TitleBar';
 import { TestRenderFault } from './testHooks';
@@ -29,6 +30,18 @@ export function App() {
     document.body.dataset.ready = 'true';
   }, []);
 
+  // Ctrl+Shift+E: the export dialog, where a project is open.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (!(event.ctrlKey || event.metaKey) || !event.shiftKey || event.altKey || event.key.toLowerCase() !== 'e') return;
+      if (event.defaultPrevented || isHome) return;
+      event.preventDefault();
+      setExportDialogOpen(true);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [isHome]);
+
   return (
     <div className="app">
       <TitleBar />
@@ -45,6 +58,7 @@ export function App() {
         </ScriptViewHandlersContext.Provider>
       )}
       <SettingsDialog />
+      <ShortcutsSheet />
       <ExportDialog isOpen={exportDialogOpen} onClose={() => setExportDialogOpen(false)} />
       <TestRenderFault />
     </div>

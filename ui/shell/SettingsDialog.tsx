@@ -1,7 +1,8 @@
-import { X } from 'lucide-react';
+import { Keyboard, X } from 'lucide-react';
 import { useRef } from 'react';
 import { useProjectStore } from '../state/appStore';
 import { defaultPageLayout, headingSpacingChoices, pageLayoutChoices, pageSettingsOf, paperSizeChoices } from '../state/pageLayout';
+import { showShortcutsEvent } from './ShortcutsSheet';
 import { themeOf } from './theme';
 import { useModalKeys } from './useModalKeys';
 import './SettingsDialog.css';
@@ -170,6 +171,13 @@ export function SettingsDialog() {
               )}
             </div>
           </section>
+          <button className="settings-shortcuts-button" onClick={() => {
+            setSettingsOpen(false);
+            window.dispatchEvent(new Event(showShortcutsEvent));
+          }}>
+            <Keyboard size={16} />
+            <span>Keyboard Shortcuts</span>
+          </button>
         </div>
       </div>
     </div>

@@ -6,14 +6,19 @@ import { projectCommands } from '../state/projectCommands';
 import { projectPathFromArgs } from '../state/projectFiles';
 import { openProjectEvent } from './HomeScreen';
 
-// Everything App does with project files for its whole life: Ctrl/Cmd+S, the open-project event,
+// Everything App does with project files for its whole life: Ctrl/Cmd+S, Ctrl/Cmd+O, the open-project event,
 // files dropped on the window, the launch arguments, autosave, and telling the host whether closing would lose work.
 export function useProjectFiles(): void {
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 's') {
+      if (!(event.ctrlKey || event.metaKey)) return;
+      const key = event.key.toLowerCase();
+      if (key === 's') {
         event.preventDefault();
         void projectCommands.saveProject(false);
+      } else if (key === 'o' && !event.shiftKey && !event.altKey && !event.defaultPrevented) {
+        event.preventDefault();
+        void projectCommands.openProject();
       }
     };
     const onOpen = (event: Event) => {

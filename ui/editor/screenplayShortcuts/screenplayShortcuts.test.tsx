@@ -93,6 +93,22 @@ describe('Tab and Shift-Tab', () => {
   });
 });
 
+describe('Ctrl+1 to Ctrl+7', () => {
+  // The keys follow the element select's order, so the nth option is Ctrl+n.
+  test.each(formatOptions.map(([type, label], i) => [i + 1, label, type] as const))('Ctrl+%i sets %s', (n, _label, type) => {
+    for (const start of [doc(p('x<a>'), p()), doc(character('x<a>'), p()), doc(ul(li(p('x<a>'))), p())]) {
+      setDocument(editor, start);
+      expect(pressKey(editor, `Mod-${n}`)).toBe(true);
+      expect(storedDoc(editor.state.doc)).toEqual(storedDoc(doc(builderFor(type)('x<a>'), p())));
+    }
+  });
+
+  test('Ctrl+8 is not an element key', () => {
+    setDocument(editor, doc(p('x<a>'), p()));
+    expect(pressKey(editor, 'Mod-8')).toBe(false);
+  });
+});
+
 describe('setting the type from the toolbar select or the menu', () => {
   test('turns a scene heading into a dialogue', () => {
     setDocument(editor, doc(sceneHeading('INT.<a>'), p()));
