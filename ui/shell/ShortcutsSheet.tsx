@@ -25,7 +25,7 @@ export const shortcutGroups: ReadonlyArray<readonly [title: string, rows: readon
     ['Ctrl+H', 'Find and replace'],
     ['Enter or F3', 'Next match'],
     ['Shift+Enter or Shift+F3', 'Previous match'],
-    ['Enter in Replace with', 'Replace the current match'],
+    ['Enter', 'In Replace with: replace the current match'],
     ['Escape', 'Close the find bar, the cursor at the match'],
   ]],
   ['Editing', [
@@ -95,7 +95,7 @@ export function ShortcutsSheet() {
               <table>
                 <tbody>
                   {rows.map(([keys, action]) => (
-                    <tr key={keys}>
+                    <tr key={`${keys} ${action}`}>
                       <td className="shortcuts-keys">{keys.split(/(\+| or |, )/).map((part, i) =>
                         part === '+' || part === ' or ' || part === ', ' ? <span key={i}>{part}</span> : <kbd key={i}>{part}</kbd>)}</td>
                       <td>{action}</td>

@@ -1,0 +1,99 @@
+// Find and replace on the 120-page script in the real app: a new query searched in the whole script and drawn
+// (find-all), Replace All and its undo, each timed in the page from the input to the end of the next frame drawn,
+// beside a keystroke in the same script with the bar closed, timed the same way.
+import { readFileSync } from 'node:fs';
+import { test } from 'vitest';
+import { type App, launchApp } from '../tests/e2e/harness/app';
+import { median, report } from './figures';
+import { generateScript, pages120 } from './scriptGenerator';
+
+const runs = Number(process.env.BENCH_RUNS ?? 7);
+const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+
+type Timing = { handled: number; frame: number };
+
+// Runs `what` (by name, inside the page) and times it: until it returned, and until the end of the next frame.
+function timeInPage(app: App, what: string, arg: string): Promise<Timing> {
+  return app.evaluate<Timing>(
+    (name: string, value: string) =>
+      new Promise((done) => {
+        const editor = (document.querySelector('.ProseMirror') as unknown as { editor: any }).editor;
+        const setField = (css: string, text: string) => {
+          const field = document.querySelector(css) as HTMLInputElement;
+          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(field, text);
+          field.dispatchEvent(new Event('input', { bubbles: true }));
+        };
+        const actions: Record<string, () => void> = {
+          query: () => setField('.find-field[aria-label="Find"]', value),
+          replaceAll: () => (document.querySelector('.find-row + .find-row .find-text-button:last-child') as HTMLButtonElement).click(),
+          undo: () => editor.commands.undo(),
+          type: () => editor.commands.insertContent(value),
+        };
+        const start = performance.now();
+        actions[name]!();
+        const handled = performance.now() - start;
+        requestAnimationFrame(() => setTimeout(() => done({ handled, frame: performance.now() - start }), 0));
+      }),
+    what,
+    arg,
+  );
+}
+
+function row(values: Timing[]): string {
+  return `${median(values.map((v) => v.frame)).toFixed(1)} ms to the frame (handled in ${median(values.map((v) => v.handled)).toFixed(1)} ms)`;
+}
+
+test('find and replace in the 120-page script', async () => {
+  const script = generateScript(pages120);
+  const loadBefore = loadAverage();
+  const app = await launchApp();
+  try {
+    await app.session.setTimeouts({ script: 300_000 });
+    await app.clickOn('.home-card.new');
+    await app.execute((doc: unknown) => (window as any).__reelquillTest.store.getState().updateScriptContent(doc), script);
+    await app.clickOn('.sidebar-item[data-view="script"]');
+    await app.waitFor('the long script', () =>
+      app.execute((n: number) => document.querySelectorAll('.ProseMirror > *').length >= n || undefined, script.content!.length), 120_000);
+    await app.evaluate(() => new Promise((r) => setTimeout(r, 1000)));
+    const middle = Math.floor(script.content!.length / 2);
+    await app.execute((n: number) => document.querySelector(`.ProseMirror > :nth-child(${n})`)!.scrollIntoView({ block: 'center' }), middle);
+    await app.click(await app.find(`.ProseMirror > :nth-child(${middle})`));
+
+    const typing: Timing[] = [];
+    for (let i = 0; i < runs * 3; i++) typing.push(await timeInPage(app, 'type', 'x'));
+
+    await app.keyboard('ctrl+h');
+    await app.waitFor('the find bar', () => app.execute(() => document.querySelector('.find-row + .find-row') !== null || undefined));
+    const queries: Record<string, Timing[]> = { door: [], the: [], zqx: [] };
+    const counts: Record<string, string> = {};
+    for (let i = 0; i < runs; i++)
+      for (const query of Object.keys(queries)) {
+        await timeInPage(app, 'query', '');
+        queries[query]!.push(await timeInPage(app, 'query', query));
+        counts[query] = await app.execute<string>(() => document.querySelector('.find-count')!.textContent ?? '');
+      }
+
+    const replaced: Timing[] = [];
+    const undone: Timing[] = [];
+    await timeInPage(app, 'query', 'door');
+    await app.execute(() => {
+      const field = document.querySelector('.find-field[aria-label="Replace with"]') as HTMLInputElement;
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(field, 'gate');
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    for (let i = 0; i < runs; i++) {
+      replaced.push(await timeInPage(app, 'replaceAll', ''));
+      undone.push(await timeInPage(app, 'undo', ''));
+    }
+
+    const ratio = (a: Timing[]) => `${(median(a.map((v) => v.frame)) / median(typing.map((v) => v.frame))).toFixed(1)}x a keystroke`;
+    report(`Find and replace, ${script.content!.length}-block (120-page) script, Classic pages; load average ${loadBefore} before, ${loadAverage()} after`, [
+      ['keystroke, bar closed (reference)', row(typing)],
+      ...Object.entries(queries).map(([query, timings]): [string, string] => [`find all "${query}" (${counts[query]})`, `${row(timings)}, ${ratio(timings)}`]),
+      [`replace all "door" (${counts.door})`, `${row(replaced)}, ${ratio(replaced)}`],
+      ['undo of the replace all', `${row(undone)}, ${ratio(undone)}`],
+    ]);
+  } finally {
+    await app.close();
+  }
+});
