@@ -25,8 +25,14 @@ interface Row {
   model: Scene | undefined;
 }
 
-function rowsOf(outline: readonly OutlineScene[], tracker: SceneModelTracker): Row[] {
-  return outline.map((scene) => ({ scene, model: tracker.sceneAt(scene.pos) }));
+// The rows that did not change are the previous objects, so typing in one heading draws one row again.
+function rowsOf(outline: readonly OutlineScene[], tracker: SceneModelTracker, previous: readonly Row[]): Row[] {
+  return outline.map((scene, index) => {
+    const model = tracker.sceneAt(scene.pos);
+    const before = previous[index];
+    if (before && before.model === model && sameRows([before.scene], [scene])) return before;
+    return { scene, model };
+  });
 }
 
 interface RowProps {
@@ -110,7 +116,7 @@ export function SceneNavigator() {
     let timer: ReturnType<typeof setTimeout> | undefined;
     let live = true;
 
-    const redraw = () => setRows(rowsOf(outline.current, tracker));
+    const redraw = () => setRows((previous) => rowsOf(outline.current, tracker, previous));
     const ask = () => {
       timer = undefined;
       const token = tracker.sent(editor.state.doc);
