@@ -71,7 +71,7 @@ afterAll(async () => {
   rmSync(folder, { recursive: true, force: true });
 });
 
-test('a prop mentioned in two scenes is listed in its page and found by the breakdown filter, through a rename', async () => {
+test('a prop mentioned in two scenes is listed in its page and found by the breakdown filter', async () => {
   await openView(app, 'script');
   await app.waitFor('the script', () => app.execute(() => document.querySelectorAll('.ProseMirror .scene-heading').length === 3 || undefined));
   // Typed mentions at the end of the first and the last scene's action.
@@ -102,8 +102,10 @@ test('a prop mentioned in two scenes is listed in its page and found by the brea
   for (const row of filtered) expect(row[4]).toMatch(/^(\d+|(\d+ )?[1-7]\/8)$/);
   // The kitchen heading links to its Locations record.
   expect(await texts(app, '.breakdown-table .breakdown-link')).toEqual(['KITCHEN - DAY']);
+});
 
-  // Renamed, the record keeps its scenes: the mentions hold its id.
+test('renamed, the prop keeps its scenes: the mentions hold its id', async () => {
+  const propId = (await storeView(app)).data.props[0].id as string;
   await openView(app, 'props');
   await app.clickOn('.list-row');
   await retype(app, await app.find('.detail-name'), 'Skeleton Key');
