@@ -11,12 +11,21 @@ export interface OutlineScene {
   synopsis?: string;
 }
 
+// Nodes never change, and an edit leaves every block but the edited one the same object: each heading's
+// text is read once, not on every keystroke.
+const texts = new WeakMap<PMNode, string>();
+
 // The block's text as printed: a mention reads as its label.
 function textOf(node: PMNode): string {
-  return node.textBetween(0, node.content.size, '', (leaf) => {
-    const label: unknown = leaf.attrs.label ?? leaf.attrs.id;
-    return typeof label === 'string' ? label : '';
-  }).trim();
+  let text = texts.get(node);
+  if (text === undefined) {
+    text = node.textBetween(0, node.content.size, '', (leaf) => {
+      const label: unknown = leaf.attrs.label ?? leaf.attrs.id;
+      return typeof label === 'string' ? label : '';
+    }).trim();
+    texts.set(node, text);
+  }
+  return text;
 }
 
 // A trailing "#12A#" is the scene's number written into its heading.
