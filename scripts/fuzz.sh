@@ -18,7 +18,7 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
   -Icore core/fuzz/export_payload_fuzz.cpp core/export_payload.cpp core/script_document.cpp core/script_json.cpp \
   core/plain_text_export.cpp core/pdf_layout.cpp core/pdf_text.cpp core/standard_font_widths.cpp \
   core/bundled_fonts.cpp core/layout/page_options.cpp core/layout/column_wrap.cpp core/layout/standard_format.cpp \
-  core/layout/standard_pages.cpp core/layout/standard_text.cpp \
+  core/layout/standard_pages.cpp core/layout/standard_text.cpp core/breakdown/scene_model.cpp core/breakdown/reports.cpp core/continued_cues.cpp \
   -DREELQUILL_FONT_MONO="\"$fonts/DejaVuSansMono.ttf\"" -DREELQUILL_FONT_MONO_BOLD="\"$fonts/DejaVuSansMono-Bold.ttf\"" \
   -DREELQUILL_FONT_SANS="\"$fonts/DejaVuSans.ttf\"" -DREELQUILL_FONT_SANS_BOLD="\"$fonts/DejaVuSans-Bold.ttf\"" \
   $(pkg-config --cflags --libs simdjson freetype2) -o "$out/export_payload_fuzz"
@@ -63,6 +63,16 @@ attrs = lambda t, a, text: {"type": t, "attrs": a, "content": [{"type": "text", 
 open(os.path.join(folder, "attributes.json"), "w").write(json.dumps({"pageLayout": "standard", "sceneNumbers": True, "document": {"type": "doc", "content": [
     attrs("sceneHeading", {"sceneNumber": "12A"}, "INT. A [[note]]"), attrs("action", {"centered": True, "lyrics": True}, "a /* b */ c [[ d"),
     {"type": "horizontalRule", "attrs": {"pageBreak": True}}, attrs("paragraph", {"synopsis": True}, "S"), attrs("character", {"dual": True}, "B")]}}))
+mention = lambda i, l: {"type": "mention", "attrs": {"id": i, "label": l}}
+line = lambda t, *inline: {"type": t, "content": list(inline)}
+text = lambda t: {"type": "text", "text": t}
+open(os.path.join(folder, "breakdown.json"), "w").write(json.dumps({"pageLayout": "standard", "title": "B", "document": {"type": "doc", "content": [
+    line("action", text("Before. "), mention("c1", "Ann")), attrs("sceneHeading", {"sceneNumber": "4A"}, ".i/e. barn -- dusk #4A#"),
+    line("action", mention("p1", "Key"), text(" and "), mention("gone", "Gone"), mention("Cup", "Cup")),
+    line("character", text("ann (V.O.) (CONT'D) ^")), line("parenthetical", text("(beat)")), line("dialogue", text("Hi, you -- there.")),
+    line("sceneHeading", text("EXT. ROAD")), line("sceneHeading", text("INT. HALL - CONTINUOUS"))]},
+    "characters": [{"id": "c1", "name": "Ann"}], "props": [{"id": "p1", "name": "Key"}, {"id": 7, "name": "Cup"}],
+    "locations": [{"id": "l1", "name": "barn"}], "timeline": [{"title": "Day 1", "notes": "Sc. 4A, 2-3 & #1"}, {"title": 5, "notes": "ANN"}]}))
 open(os.path.join(folder, "markup.html"), "w").write('<ol start="2"><li>a<ul><li><p>b</p></ul></li></ol><blockquote>q</blockquote>')
 PY
 

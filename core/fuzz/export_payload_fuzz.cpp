@@ -3,12 +3,15 @@
 // The same bytes read as script markup (older project files) must go through the text export too, and
 // the script through the Standard page layout, every line on its page and every page but the last full
 // enough to have needed the next one. The script written in the stored form must read back as JSON
-// with a block for each block.
+// with a block for each block. The breakdown's scene model and every report are made of it: scenes in
+// order, each on a page of the script and at least an eighth long, every report row as wide as its header.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "breakdown/reports.hpp"
+#include "breakdown/scene_model.hpp"
 #include "export_payload.hpp"
 #include "layout/standard_pages.hpp"
 #include "layout/standard_text.hpp"
@@ -52,5 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 (line.row < 0 && line.kind != rq::core::line_kind::page_number))
                 std::abort();
     if (pages.pages.size() > 1 && rq::core::standard_plain_text(pages).empty()) std::abort();
+
+    const auto model = rq::core::build_scene_model(request.value());
+    int last_block = -1;
+    for (const auto& scene : model.scenes) {
+        if (scene.block <= last_block || scene.eighths < 1 || scene.page < 1 || scene.page > model.pages) std::abort();
+        last_block = scene.block;
+    }
+    for (auto kind : {rq::core::report_kind::scenes, rq::core::report_kind::cast, rq::core::report_kind::characters,
+                      rq::core::report_kind::props, rq::core::report_kind::locations, rq::core::report_kind::dood}) {
+        const auto table = rq::core::make_report(kind, model, request.value());
+        for (const auto& row : table.rows)
+            if (row.size() != table.columns.size()) std::abort();
+        if (!rq::core::report_csv(table).ends_with("\r\n")) std::abort();
+    }
     return 0;
 }
