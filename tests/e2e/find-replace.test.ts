@@ -76,10 +76,8 @@ test('Ctrl+F finds in the whole script; F3, Enter and Shift go through the match
   await app.click(await app.find('.find-bar [aria-label="Replace with"]'));
   await app.keyboard(...typed('gate'));
   await app.screenshot('/tmp/p1617-find-bar.png');
-  const started = Date.now();
   await app.clickOn('.find-bar .find-row + .find-row .find-text-button:last-child');
   await app.waitFor('the replacement', async () => (await count()) === 'No matches' || undefined);
-  console.log(`replace all of ${total} matches in the real app: ${Date.now() - started} ms to the count`);
   const replaced = await scriptText();
   expect(replaced.match(/\bgate\b/gi)?.length).toBe(total + (before.match(/\bgate\b/gi)?.length ?? 0));
   expect(replaced).not.toMatch(/\bdoor\b/i);
