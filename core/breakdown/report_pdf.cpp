@@ -34,12 +34,30 @@ std::vector<double> column_widths(const report_table& table, double available) {
             width = std::max(width, text_width(font, cell_size, line) / 72);
         return width + cell_padding;
     };
+    // The longest word of a text: a column narrower than that cuts words.
+    auto longest_word = [](const std::string& text, pdf_font font) {
+        double width = 0;
+        std::u32string word;
+        for (char32_t c : printable(decode_utf8(text)) + U" ") {
+            if (c == U' ' || c == U'\n') {
+                width = std::max(width, text_width(font, cell_size, word) / 72);
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+        return width + cell_padding;
+    };
     for (size_t c = 0; c < n; ++c) {
         natural[c] = std::max(natural[c], widest_line(table.columns[c], pdf_font::helvetica_bold));
-        for (const auto& row : table.rows)
-            if (c < row.size()) natural[c] = std::max(natural[c], widest_line(row[c], pdf_font::helvetica));
+        least[c] = std::max(least[c], longest_word(table.columns[c], pdf_font::helvetica_bold));
+        for (const auto& row : table.rows) {
+            if (c >= row.size()) continue;
+            natural[c] = std::max(natural[c], widest_line(row[c], pdf_font::helvetica));
+            least[c] = std::max(least[c], longest_word(row[c], pdf_font::helvetica));
+        }
         natural[c] = std::min(natural[c], widest_column);
-        least[c] = std::min(natural[c], 0.6);
+        least[c] = std::min({least[c], natural[c], 1.5});
     }
     double total = 0, total_least = 0;
     for (size_t c = 0; c < n; ++c) total += natural[c], total_least += least[c];
