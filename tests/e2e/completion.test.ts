@@ -126,7 +126,7 @@ test("the Standard pages show the engine's (CONT'D) after a continued speech, an
   await app.waitFor('the continued cue', async () => ((await added()).includes("JOHN (V.O.) (CONT'D)") ? true : undefined), 20_000);
   expect(await added()).toEqual(['MARA', 'JOHN', "JOHN (V.O.) (CONT'D)"]);
   if (process.env.REELQUILL_LOOKS_DIR) await app.screenshot(`${process.env.REELQUILL_LOOKS_DIR}/completion-contd.png`);
-  expect((await blocks()).find(([kind, value]) => kind === 'character' && value.startsWith('john'))).toEqual(['character', 'john (V.O.)']);
+  expect((await blocks()).find(([kind, value]) => kind === 'character' && !!value?.startsWith('john'))).toEqual(['character', 'john (V.O.)']);
   await store(app, 'updateMetadata', { autoContd: false });
   await app.waitFor('no continued cue', async () => ((await added()).includes('JOHN (V.O.)') ? true : undefined), 20_000);
 });

@@ -6,6 +6,7 @@ import { acceptCompletion, completionKey, type OpenCompletion } from './completi
 export class CompletionPopup {
   private element: HTMLDivElement | null = null;
   private shown: OpenCompletion | null = null;
+  private frame = 0;
 
   constructor(private readonly view: EditorView) {
     this.update();
@@ -54,11 +55,14 @@ export class CompletionPopup {
       list.append(row);
     });
     this.element.replaceChildren(list);
-    this.place(open);
+    // Placed in the next frame's read pass with the page's own measuring, not by a layout forced mid-edit.
+    cancelAnimationFrame(this.frame);
+    this.frame = requestAnimationFrame(() => this.place(open));
   }
 
   private place(open: OpenCompletion): void {
-    const element = this.element!;
+    const element = this.element;
+    if (!element || open !== this.shown) return;
     let coords: { left: number; top: number; bottom: number };
     try {
       coords = this.view.coordsAtPos(open.from);
@@ -72,6 +76,7 @@ export class CompletionPopup {
   }
 
   private remove(): void {
+    cancelAnimationFrame(this.frame);
     this.element?.remove();
     this.element = null;
   }

@@ -68,23 +68,37 @@ function countBlock(vocabulary: Vocabulary, block: PMNode, by: 1 | -1): void {
 
 const counted = (node: PMNode) => node.type.name === 'character' || node.type.name === 'sceneHeading';
 
-function countBetween(vocabulary: Vocabulary, doc: PMNode, ranges: [number, number][], by: 1 | -1): void {
+// The cues and headings in `ranges` of `doc`, each once.
+function countedBetween(doc: PMNode, ranges: [number, number][]): PMNode[] {
   const seen = new Set<number>();
+  const found: PMNode[] = [];
   for (const [from, to] of ranges) {
+    // Typing stays inside one block: resolving its position (cached, the selection resolved it already) is
+    // cheaper than walking the document's blocks up to it.
+    const $from = doc.resolve(Math.max(0, Math.min(from, doc.content.size)));
+    if ($from.parent.isTextblock && to <= $from.end()) {
+      const start = $from.before();
+      if (counted($from.parent) && !seen.has(start)) {
+        seen.add(start);
+        found.push($from.parent);
+      }
+      continue;
+    }
     doc.nodesBetween(Math.max(0, from), Math.min(to, doc.content.size), (node, pos) => {
       if (!node.isTextblock) return true;
       if (counted(node) && !seen.has(pos)) {
         seen.add(pos);
-        countBlock(vocabulary, node, by);
+        found.push(node);
       }
       return false;
     });
   }
+  return found;
 }
 
 export function vocabularyOf(doc: PMNode): Vocabulary {
   const vocabulary = emptyVocabulary();
-  countBetween(vocabulary, doc, [[0, doc.content.size]], 1);
+  for (const block of countedBetween(doc, [[0, doc.content.size]])) countBlock(vocabulary, block, 1);
   return vocabulary;
 }
 
@@ -115,8 +129,12 @@ export function updateVocabulary(vocabulary: Vocabulary, tr: Transaction): Vocab
       after.push([tr.mapping.slice(index + 1).map(newStart, -1), tr.mapping.slice(index + 1).map(newEnd, 1)]);
     });
   });
+  const gone = countedBetween(tr.before, before);
+  const come = countedBetween(tr.doc, after);
+  // Typing in action, dialogue and the rest leaves the vocabulary as it is.
+  if (gone.length === 0 && come.length === 0) return vocabulary;
   const next: Vocabulary = { cues: new Map(vocabulary.cues), locations: new Map(vocabulary.locations), times: new Map(vocabulary.times) };
-  countBetween(next, tr.before, before, -1);
-  countBetween(next, tr.doc, after, 1);
+  for (const block of gone) countBlock(next, block, -1);
+  for (const block of come) countBlock(next, block, 1);
   return next;
 }
