@@ -127,6 +127,13 @@ test("the Standard pages show the engine's (CONT'D) after a continued speech, an
   expect(await added()).toEqual(['MARA', 'JOHN', "JOHN (V.O.) (CONT'D)"]);
   if (process.env.REELQUILL_LOOKS_DIR) await app.screenshot(`${process.env.REELQUILL_LOOKS_DIR}/completion-contd.png`);
   expect((await blocks()).find(([kind, value]) => kind === 'character' && !!value?.startsWith('john'))).toEqual(['character', 'john (V.O.)']);
-  await store(app, 'updateMetadata', { autoContd: false });
+  // The settings dialog's project section turns it off (and the project stores false).
+  await app.clickOn('[aria-label="Settings"]');
+  const box = await app.find(`input[aria-label="Add (CONT'D) to continued speeches"]`);
+  expect(await app.property(box, 'checked')).toBe(true);
+  if (process.env.REELQUILL_LOOKS_DIR) await app.screenshot(`${process.env.REELQUILL_LOOKS_DIR}/completion-setting.png`);
+  await app.click(box);
+  await app.clickOn('.settings-header [aria-label="Close"]');
   await app.waitFor('no continued cue', async () => ((await added()).includes('JOHN (V.O.)') ? true : undefined), 20_000);
+  expect(await app.execute(() => (window as any).__reelquillTest.store.getState().projectData.metadata.autoContd)).toBe(false);
 });
