@@ -30,28 +30,37 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-test('asks at once when shown, again a moment after edits, and keeps only the latest answer', async () => {
+test('asks at once when shown, then one question at a time about the latest script, never an older project', async () => {
   render(<Probe />);
   await act(() => vi.advanceTimersByTimeAsync(0));
   expect(asked).toHaveLength(1);
 
-  // Typing meanwhile: one question after the edits settle, not one per keystroke.
+  // Typing while the first question is out: one question about the latest script once it is answered.
   act(() => projectStore.getState().updateScriptContent(script('a')));
   act(() => projectStore.getState().updateScriptContent(script('ab')));
-  await act(() => vi.advanceTimersByTimeAsync(299));
+  await act(() => vi.advanceTimersByTimeAsync(0));
   expect(asked).toHaveLength(1);
-  await act(() => vi.advanceTimersByTimeAsync(1));
+  await act(async () => asked[0]!.answer(model(1)));
+  await act(() => vi.advanceTimersByTimeAsync(0));
   expect(asked).toHaveLength(2);
   expect(JSON.parse(asked[1]!.payload).document).toEqual(script('ab'));
-
-  // The first question's answer comes last: it is dropped.
   await act(async () => asked[1]!.answer(model(2)));
-  await act(async () => asked[0]!.answer(model(1)));
   expect(seen.at(-1)).toEqual(model(2));
 
-  // Another project: the old answer is not shown for it.
+  // An edit when nothing is out is asked about at once.
+  act(() => projectStore.getState().updateScriptContent(script('abc')));
+  await act(() => vi.advanceTimersByTimeAsync(0));
+  expect(asked).toHaveLength(3);
+
+  // Another project while that question is out: its answer is not shown for the new one, which is asked next.
   act(() => projectStore.getState().setProjectData(defaultProjectData()));
   expect(seen.at(-1)).toBeNull();
+  await act(async () => asked[2]!.answer(model(3)));
+  expect(seen.at(-1)).toBeNull();
+  await act(() => vi.advanceTimersByTimeAsync(0));
+  expect(asked).toHaveLength(4);
+  await act(async () => asked[3]!.answer(model(4)));
+  expect(seen.at(-1)).toEqual(model(4));
 });
 
 test('stops asking once nothing shows the model', async () => {

@@ -1,14 +1,12 @@
 // The script's scene model, asked of the host while some view shows it: at once when the first view opens,
-// then a moment after the script, the records or the page settings change. An answer for an older question,
-// or another project, is dropped.
+// and again as soon as the script, the records or the page settings change, one question at a time (changes
+// made while one is out are asked about when it is answered). An answer for another project is dropped.
 import { useSyncExternalStore } from 'react';
 import { breakdownPayload } from '../export/exportPayload';
 import * as host from '../host/client';
 import type { SceneModel } from '../host/sceneModel';
 import { projectStore } from '../state/appStore';
 import type { ProjectState } from '../state/store';
-
-const settleMs = 300;
 
 type Inputs = readonly unknown[];
 const inputsOf = (state: ProjectState): Inputs => {
@@ -20,14 +18,21 @@ const same = (a: Inputs | null, b: Inputs) => a !== null && a.every((value, i) =
 let model: SceneModel | null = null;
 let answered: Inputs | null = null;
 let question = 0;
+let asking = false;
+let again = false;
 let timer: ReturnType<typeof setTimeout> | undefined;
 let stopFollowing: (() => void) | null = null;
 const listeners = new Set<() => void>();
 
 function ask(): void {
+  if (asking) {
+    again = true;
+    return;
+  }
   const state = projectStore.getState();
   const inputs = inputsOf(state);
   if (same(answered, inputs)) return;
+  asking = true;
   const mine = ++question;
   host.sceneModel(breakdownPayload(state.projectData, state.projectData.scriptContent)).then(
     (answer) => {
@@ -37,7 +42,13 @@ function ask(): void {
       listeners.forEach((notify) => notify());
     },
     (error: unknown) => console.error('Failed to break the script down', error),
-  );
+  ).finally(() => {
+    asking = false;
+    if (again && stopFollowing) {
+      again = false;
+      ask();
+    }
+  });
 }
 
 function schedule(delay: number): void {
@@ -53,7 +64,7 @@ function subscribe(listener: () => void): () => void {
         schedule(0);
         // The last answer was the old project's: the views stop showing it now.
         listeners.forEach((notify) => notify());
-      } else if (!same(inputsOf(previous), inputsOf(state))) schedule(settleMs);
+      } else if (!same(inputsOf(previous), inputsOf(state))) schedule(0);
     });
     schedule(0);
   }

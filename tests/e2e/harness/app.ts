@@ -191,12 +191,13 @@ export class App {
     return this.log().filter((e): e is Extract<LogEntry, { kind: K }> => e.kind === kind);
   }
 
-  /** Polls until `check` returns something other than undefined/false, and returns it. */
-  async waitFor<T>(what: string, check: () => T | Promise<T>, timeoutMs = 10_000): Promise<Exclude<T, false | undefined>> {
+  /** Polls until `check` returns something other than undefined/null/false, and returns it. A page check's
+   *  `undefined` comes back from WebDriver as null, so null must count as "not yet" too. */
+  async waitFor<T>(what: string, check: () => T | Promise<T>, timeoutMs = 10_000): Promise<Exclude<T, false | undefined | null>> {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
       const value = await check();
-      if (value !== undefined && value !== false) return value as Exclude<T, false | undefined>;
+      if (value !== undefined && value !== null && value !== false) return value as Exclude<T, false | undefined | null>;
       if (Date.now() > deadline) throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}`);
       await sleep(40);
     }

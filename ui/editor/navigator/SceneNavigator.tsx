@@ -15,8 +15,6 @@ import { SceneModelTracker } from './sceneModelTracker';
 import { isNavigatorShortcut, navigatorOpen } from './navigatorSettings';
 import './SceneNavigator.css';
 
-// The host is asked this long after the last edit, so typing never waits on it.
-const settleMs = 300;
 // A press that moves further than this is a drag, not a click.
 const dragThreshold = 4;
 
@@ -113,12 +111,18 @@ export function SceneNavigator() {
       return;
     }
     const tracker = new SceneModelTracker();
-    let timer: ReturnType<typeof setTimeout> | undefined;
+    // One question at a time, asked as soon as the script changes; edits made meanwhile are asked about next.
+    let asking = false;
+    let again = false;
     let live = true;
 
     const redraw = () => setRows((previous) => rowsOf(outline.current, tracker, previous));
     const ask = () => {
-      timer = undefined;
+      if (asking) {
+        again = true;
+        return;
+      }
+      asking = true;
       const token = tracker.sent(editor.state.doc);
       const { projectData } = projectStore.getState();
       host.sceneModel(breakdownPayload(projectData, projectData.scriptContent)).then(
@@ -131,7 +135,13 @@ export function SceneNavigator() {
           tracker.failed(token);
           if (live) console.error('Failed to read the scenes', error);
         },
-      );
+      ).finally(() => {
+        asking = false;
+        if (again && live) {
+          again = false;
+          ask();
+        }
+      });
     };
     const follow = (selectionOnly: boolean) => {
       if (!selectionOnly) {
@@ -145,8 +155,7 @@ export function SceneNavigator() {
     const onTransaction = ({ transaction }: { transaction: Transaction }) => {
       if (transaction.docChanged) {
         tracker.changed(transaction.mapping);
-        clearTimeout(timer);
-        timer = setTimeout(ask, settleMs);
+        ask();
         follow(false);
       } else if (transaction.selectionSet) follow(true);
     };
@@ -158,7 +167,6 @@ export function SceneNavigator() {
     editor.on('transaction', onTransaction);
     return () => {
       live = false;
-      clearTimeout(timer);
       editor.off('transaction', onTransaction);
     };
   }, [editor]);
