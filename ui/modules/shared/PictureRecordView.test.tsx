@@ -9,7 +9,8 @@ import { charactersModule, CharactersView } from '../characters/CharactersView';
 import { locationsModule, LocationsView } from '../locations/LocationsView';
 import { propsModule, PropsView } from '../props/PropsView';
 
-vi.mock('../../host/client', () => ({ openDialog: vi.fn(), readFile: vi.fn() }));
+// The record pages ask for the scene model too; here it never answers.
+vi.mock('../../host/client', () => ({ openDialog: vi.fn(), readFile: vi.fn(), sceneModel: () => new Promise(() => {}) }));
 
 const state = () => projectStore.getState();
 const load = (changes: Partial<ProjectData> = {}) => act(() => state().setProjectData({ ...defaultProjectData(), ...changes }));
