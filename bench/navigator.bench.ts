@@ -5,7 +5,7 @@
 // dispatch to the end of the next frame: in a heading (the key changes a row of the list) and in an action
 // (the list stays as it is), with the navigator open and closed, in alternating rounds so a change in the
 // machine's load reaches both. Then single keys, each left alone until the host's answer for it is drawn
-// (the request waits 300 ms for typing to pause, then the host computes the scene model off its main thread).
+// (the request goes out as soon as the script changes, one at a time, and the host computes the scene model off its main thread).
 import { readFileSync } from 'node:fs';
 import { test } from 'vitest';
 import { type App, launchApp } from '../tests/e2e/harness/app';
@@ -15,7 +15,6 @@ import { generateScript, pages120 } from './scriptGenerator';
 const rounds = Number(process.env.BENCH_ROUNDS ?? 4);
 const keysPerRound = Number(process.env.BENCH_KEYS ?? 20);
 const edits = Number(process.env.BENCH_EDITS ?? 10);
-const settleMs = 300;
 
 type Sample = { sync: number; frame: number };
 
@@ -140,8 +139,7 @@ test('navigator rebuild after an edit, 120-page script', async () => {
       ['host scene_model round trip (whole script)', row(hostTimes)],
       ...pair('key in a heading (its row redrawn)', figures.headingOpen, figures.headingClosed),
       ...pair('key in an action', figures.actionOpen, figures.actionClosed),
-      [`key -> host pages and eighths drawn (${settleMs} ms pause included)`, row(draws)],
-      ['  the same after the pause', `median ${(median(draws) - settleMs).toFixed(1)} ms`],
+      ['key -> host pages and eighths drawn', row(draws)],
     ]);
   } finally {
     await app.close();

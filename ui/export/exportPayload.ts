@@ -82,13 +82,22 @@ function timelineEvents(list: unknown) {
  * location and prop by id and name, and the timeline's events (the day-out-of-days report's columns).
  */
 export function breakdownPayload(data: ProjectData, document: unknown): string {
+  return `{"document":${JSON.stringify(document && typeof document === 'object' ? document : null)},${breakdownFields(data)}`;
+}
+
+/** The same with the script already written as stored JSON text (the editor keeps each block's text between edits). */
+export function breakdownPayloadWithScript(data: ProjectData, documentText: string): string {
+  return `{"document":${documentText},${breakdownFields(data)}`;
+}
+
+// Every field but the document, as the inside of a JSON object and its closing brace.
+function breakdownFields(data: ProjectData): string {
   return JSON.stringify({
-    document: document && typeof document === 'object' ? document : null,
     title: projectTitle(data),
     ...pageSettingsOf(data.metadata),
     characters: linkedRecords(data.characters),
     locations: linkedRecords(data.locations),
     props: linkedRecords(data.props),
     timeline: timelineEvents(data.timeline),
-  });
+  }).slice(1);
 }

@@ -4,7 +4,8 @@ import type { Editor } from '@tiptap/core';
 import type { Transaction } from '@tiptap/pm/state';
 import { X } from 'lucide-react';
 import { memo, useCallback, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
-import { breakdownPayload } from '../../export/exportPayload';
+import { breakdownPayloadWithScript } from '../../export/exportPayload';
+import { storedJsonText } from '../document/storedJson';
 import * as host from '../../host/client';
 import { formatEighths, type Scene } from '../../host/sceneModel';
 import { projectStore, useProjectStore } from '../../state/appStore';
@@ -124,8 +125,9 @@ export function SceneNavigator() {
       }
       asking = true;
       const token = tracker.sent(editor.state.doc);
+      // From the editor's document: each block's JSON text is kept between edits, so a keystroke writes one block.
       const { projectData } = projectStore.getState();
-      host.sceneModel(breakdownPayload(projectData, projectData.scriptContent)).then(
+      host.sceneModel(breakdownPayloadWithScript(projectData, storedJsonText(editor.state.doc))).then(
         (model) => {
           if (!live || !tracker.answered(token, model)) return;
           redraw();
