@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interchange/fountain.hpp"
+#include "screenplay_generator.hpp"
 
 namespace {
 
@@ -16,85 +17,26 @@ using rq::core::interchange_script;
 using rq::core::script_block;
 using rq::core::text_style;
 
-// Mulberry32, as the interface's generator uses.
-class random_source {
-public:
-    explicit random_source(uint32_t seed) : m_state(seed) {}
-    double next() {
-        m_state += 0x6d2b79f5u;
-        uint32_t t = m_state;
-        t = (t ^ (t >> 15)) * (t | 1);
-        t ^= t + (t ^ (t >> 7)) * (t | 61);
-        return (t ^ (t >> 14)) / 4294967296.0;
-    }
-    template <class T, size_t N>
-    const T& pick(const T (&list)[N]) {
-        return list[static_cast<size_t>(next() * N)];
-    }
-
-private:
-    uint32_t m_state;
-};
-
-interchange_script screenplay(int blocks = 3000, int words = 25000) {
-    static const char* places[] = {"KITCHEN", "POLICE STATION", "ROOFTOP", "CAR", "DINER", "WAREHOUSE", "PARK"};
-    static const char* times[] = {"DAY", "NIGHT", "DUSK", "MORNING", "LATER", "CONTINUOUS"};
-    static const char* names[] = {"JOHN", "MARIA", "DETECTIVE HALE", "OLD MAN", "SARAH", "VICTOR"};
-    static const char* moods[] = {"(sighs)", "(quietly)", "(beat)", "(to Maria)", "(laughing)", "(under his breath)"};
-    static const char* transitions[] = {"CUT TO:", "DISSOLVE TO:", "SMASH CUT TO:", "MATCH CUT TO:"};
-    static const char* vocabulary[] = {"the", "a", "rain", "light", "door", "window", "street", "coffee", "table",
-                                       "phone", "night", "hand", "voice", "silence", "looks", "turns", "walks",
-                                       "stops", "waits", "listens", "slowly", "quietly", "again", "still", "never",
-                                       "old", "cold", "empty", "you", "I", "know", "think", "remember", "leave"};
-    random_source random(1);
-    std::vector<std::string> kinds;
-    while (static_cast<int>(kinds.size()) < blocks) {
-        kinds.insert(kinds.end(), {"sceneHeading", "action"});
-        for (int e = 3 + static_cast<int>(random.next() * 6); e > 0; --e) {
-            kinds.push_back("character");
-            if (random.next() < 0.25) kinds.push_back("parenthetical");
-            kinds.push_back("dialogue");
-            if (random.next() < 0.3) kinds.push_back("action");
-        }
-        if (random.next() < 0.3) kinds.push_back("transition");
-    }
-    kinds.resize(static_cast<size_t>(blocks));
-    int free_blocks = 0;
-    for (const auto& kind : kinds) free_blocks += kind == "action" ? 2 : kind == "dialogue" ? 1 : 0;
-    const double words_per_share = static_cast<double>(words) / free_blocks;
+// The shared screenplay with a title page, scene numbers, now and then a word in italics or bold and a note.
+interchange_script screenplay() {
     interchange_script script;
     script.title.title = "The Benchmark";
     script.title.author = "Nobody";
     script.title.contact = "1 Example Road\nNowhere";
     int scenes = 0;
-    for (const auto& kind : kinds) {
-        script_block block;
-        block.type = kind;
-        if (kind == "sceneHeading") {
-            block.text = std::string(random.next() < 0.5 ? "INT. " : "EXT. ") + random.pick(places) + " - " + random.pick(times);
-            block.scene_number = std::to_string(++scenes);
-        } else if (kind == "character") {
-            block.text = random.pick(names);
-        } else if (kind == "parenthetical") {
-            block.text = random.pick(moods);
-        } else if (kind == "transition") {
-            block.text = random.pick(transitions);
-        } else {
-            const double share = (kind == "action" ? 2 : 1) * (0.5 + random.next());
-            const int count = std::max(1, static_cast<int>(std::lround(words_per_share * share)));
-            for (int w = 0; w < count; ++w) {
-                if (w) block.text += ' ';
-                const size_t begin = block.text.size();
-                block.text += random.pick(vocabulary);
-                // Now and then a word in italics or bold (the words are ASCII: bytes are code points).
-                if (random.next() < 0.03)
-                    block.styles.push_back({begin, block.text.size(), random.next() < 0.5 ? text_style::italic : text_style::bold});
-                if (w % 9 == 8) block.text += ".";
-            }
-            block.text += random.next() < 0.05 ? ". [[check this]]" : ".";
+    script.document = rq::bench::screenplay(3000, 25000, [&](script_block& block, const auto&, auto& random) {
+        if (block.type == "sceneHeading") block.scene_number = std::to_string(++scenes);
+        if (block.type != "action" && block.type != "dialogue") return;
+        // The words are ASCII: bytes are code points.
+        for (size_t begin = 0; begin < block.text.size();) {
+            size_t end = block.text.find_first_of(" .", begin);
+            if (end == std::string::npos) end = block.text.size();
+            if (end > begin && random.next() < 0.03)
+                block.styles.push_back({begin, end, random.next() < 0.5 ? text_style::italic : text_style::bold});
+            begin = end + 1;
         }
-        script.document.blocks.push_back(std::move(block));
-    }
+        if (random.next() < 0.05) block.text += " [[check this]]";
+    });
     return script;
 }
 

@@ -13,85 +13,14 @@
 #include "layout/standard_pages.hpp"
 #include "layout/standard_view.hpp"
 #include "pdf_export.hpp"
+#include "screenplay_generator.hpp"
 #include "script_document.hpp"
 
 namespace {
 
 using rq::core::script_document;
 
-// Mulberry32, as the interface's generator uses.
-class random_source {
-public:
-    explicit random_source(uint32_t seed) : m_state(seed) {}
-    double next() {
-        m_state += 0x6d2b79f5u;
-        uint32_t t = m_state;
-        t = (t ^ (t >> 15)) * (t | 1);
-        t ^= t + (t ^ (t >> 7)) * (t | 61);
-        return (t ^ (t >> 14)) / 4294967296.0;
-    }
-    template <class T, size_t N>
-    const T& pick(const T (&list)[N]) {
-        return list[static_cast<size_t>(next() * N)];
-    }
-
-private:
-    uint32_t m_state;
-};
-
-script_document screenplay(int blocks = 3000, int words = 25000) {
-    static const char* places[] = {"KITCHEN", "POLICE STATION", "ROOFTOP", "CAR", "DINER", "WAREHOUSE", "PARK"};
-    static const char* times[] = {"DAY", "NIGHT", "DUSK", "MORNING", "LATER", "CONTINUOUS"};
-    static const char* names[] = {"JOHN", "MARIA", "DETECTIVE HALE", "OLD MAN", "SARAH", "VICTOR"};
-    static const char* moods[] = {"(sighs)", "(quietly)", "(beat)", "(to Maria)", "(laughing)", "(under his breath)"};
-    static const char* transitions[] = {"CUT TO:", "DISSOLVE TO:", "SMASH CUT TO:", "MATCH CUT TO:"};
-    static const char* vocabulary[] = {"the", "a", "rain", "light", "door", "window", "street", "coffee", "table",
-                                       "phone", "night", "hand", "voice", "silence", "looks", "turns", "walks",
-                                       "stops", "waits", "listens", "slowly", "quietly", "again", "still", "never",
-                                       "old", "cold", "empty", "you", "I", "know", "think", "remember", "leave"};
-    random_source random(1);
-    std::vector<std::string> kinds;
-    while (static_cast<int>(kinds.size()) < blocks) {
-        kinds.insert(kinds.end(), {"sceneHeading", "action"});
-        for (int e = 3 + static_cast<int>(random.next() * 6); e > 0; --e) {
-            kinds.push_back("character");
-            if (random.next() < 0.25) kinds.push_back("parenthetical");
-            kinds.push_back("dialogue");
-            if (random.next() < 0.3) kinds.push_back("action");
-        }
-        if (random.next() < 0.3) kinds.push_back("transition");
-    }
-    kinds.resize(static_cast<size_t>(blocks));
-    // About 25,000 words over the action (twice the share) and dialogue blocks.
-    int free_blocks = 0;
-    for (const auto& kind : kinds) free_blocks += kind == "action" ? 2 : kind == "dialogue" ? 1 : 0;
-    const double words_per_share = static_cast<double>(words) / free_blocks;
-    script_document document;
-    for (const auto& kind : kinds) {
-        std::string text;
-        if (kind == "sceneHeading") {
-            text = std::string(random.next() < 0.5 ? "INT. " : "EXT. ") + random.pick(places) + " - " +
-                   random.pick(times);
-        } else if (kind == "character") {
-            text = random.pick(names);
-        } else if (kind == "parenthetical") {
-            text = random.pick(moods);
-        } else if (kind == "transition") {
-            text = random.pick(transitions);
-        } else {
-            const double share = (kind == "action" ? 2 : 1) * (0.5 + random.next());
-            const int count = std::max(1, static_cast<int>(std::lround(words_per_share * share)));
-            for (int w = 0; w < count; ++w) {
-                text += w ? " " : "";
-                text += random.pick(vocabulary);
-                if (w % 9 == 8) text += ".";  // sentences, where the pages may break
-            }
-            text += ".";
-        }
-        document.blocks.push_back({kind, text});
-    }
-    return document;
-}
+using rq::bench::screenplay;
 
 std::string json_of(const script_document& document) {
     std::string json = R"({"type":"doc","content":[)";
