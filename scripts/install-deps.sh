@@ -10,6 +10,8 @@ packages=(
   libpodofo-dev libpugixml-dev libfreetype-dev libpng-dev libjpeg-dev libwebp-dev zlib1g-dev fonts-dejavu-core poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   webkit2gtk-driver xvfb xauth xdotool x11-apps clang libclang-rt-14-dev
+  libcairo2-dev libgdk-pixbuf-2.0-dev dbus
+  lintian desktop-file-utils appstream shared-mime-info dpkg-dev fakeroot xdg-utils libfile-mimeinfo-perl
 )
 # The interface's build tools need Node.js 20.19 or newer with npm (Debian 12's own is older).
 if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)' 2>/dev/null; then
@@ -30,6 +32,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
-  npm ci --no-audit --no-fund
-fi
+scripts/npm-install-if-changed.sh

@@ -11,6 +11,7 @@
 #include "file_service.hpp"
 #include "interchange/script_files.hpp"
 #include "layout/standard_pages.hpp"
+#include "reelquill_version.hpp"
 #include "layout/standard_text.hpp"
 #include "pdf_export.hpp"
 #include "plain_text_export.hpp"
@@ -37,7 +38,8 @@ constexpr const char* usage =
     "--report writes a breakdown report instead of the script: the scene list, cast by scene, scenes\n"
     "by character with their totals, props by scene, locations with their INT/EXT and day/night\n"
     "counts, or the day out of days of the project's timeline; as PDF on the layout's paper and/or as\n"
-    "CSV. Page numbers and lengths in eighths follow the page layout.\n";
+    "CSV. Page numbers and lengths in eighths follow the page layout.\n"
+    "--help shows this text, --version the version.\n";
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "reelquill-export: %s\n%s", message.c_str(), usage);
@@ -65,6 +67,9 @@ int main(int argc, char** argv) {
         };
         if (arg == "--help" || arg == "-h") {
             std::fputs(usage, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("reelquill-export %s\n", REELQUILL_VERSION);
             return 0;
         } else if (arg == "--pdf") {
             if (!value(pdf)) return usage_error("--pdf needs an output file");

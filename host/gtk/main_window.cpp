@@ -1,9 +1,12 @@
 #include "main_window.hpp"
 
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "../app_commands.hpp"
 #include "../app_identity.hpp"
+#include "../json.hpp"
 #include "file_service.hpp"
 #include "../resources.hpp"
 #include "appearance.hpp"
@@ -176,10 +179,14 @@ main_window::main_window(main_window_options options) : m_options(std::move(opti
             std::printf("first_frame_ms=%.1f\n", bench::milliseconds_since_launch());
             std::fflush(stdout);
             respond(ipc_response::null());
-            gtk_main_quit();
+            g_application_quit(g_application_get_default());
         });
     }
 #endif
+
+    m_router.add("handed_files", [this](ipc_request&, ipc_responder respond) {
+        respond(ipc_response::json(json::string_array(std::exchange(m_handed_files, {}))));
+    });
 
     m_context = create_context(m_options.automation);
     register_app_scheme(m_context, m_router, &m_view);
@@ -215,7 +222,8 @@ void main_window::create_window() {
     // appearance until the page reports its own theme.
     follow_system_appearance(m_window);
     set_window_icon(m_window);
-    g_signal_connect(m_window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    // The application ends when its one window is gone.
+    if (m_options.application) gtk_window_set_application(m_window, m_options.application);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
         return static_cast<main_window*>(self)->ask_before_closing();
     }), this);
@@ -275,6 +283,11 @@ void main_window::connect_view_signals() {
         static_cast<gtk_platform*>(data)->remember_button_press(*press);
         return FALSE;
     }), m_gtk.get());
+    // The window's title is the page's ("Film — ReelQuill" while a project is open).
+    g_signal_connect(m_view, "notify::title", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer window) {
+        const char* title = webkit_web_view_get_title(view);
+        gtk_window_set_title(GTK_WINDOW(window), title && *title ? title : identity::product_name);
+    }), m_window);
     // Page zoom stays at 100 %, whatever shortcut or gesture asks for another.
     g_signal_connect(m_view, "notify::zoom-level", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) {
         if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
@@ -297,7 +310,8 @@ void main_window::connect_view_signals() {
         g_signal_connect(m_context, "automation-started", G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
             WebKitApplicationInfo* info = webkit_application_info_new();
             webkit_application_info_set_name(info, identity::product_name);
-            webkit_application_info_set_version(info, 1, 0, 2);
+            webkit_application_info_set_version(info, REELQUILL_VERSION_MAJOR, REELQUILL_VERSION_MINOR,
+                                                REELQUILL_VERSION_PATCH);
             webkit_automation_session_set_application_info(session, info);
             webkit_application_info_unref(info);
             g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer v) {
@@ -326,6 +340,16 @@ void main_window::show() {
     gtk_widget_show_all(GTK_WIDGET(m_window));
     gtk_window_present(m_window);
     gtk_widget_grab_focus(GTK_WIDGET(m_view));
+}
+
+void main_window::open_handed_files(std::vector<std::string> paths) {
+    m_handed_files.insert(m_handed_files.end(), std::make_move_iterator(paths.begin()),
+                          std::make_move_iterator(paths.end()));
+    gtk_window_present(m_window);
+    // A page still loading asks for them itself once it is ready.
+    if (!m_handed_files.empty())
+        webkit_web_view_evaluate_javascript(m_view, "window.dispatchEvent(new Event('reelquill-files-handed'))", -1,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace rq

@@ -16,6 +16,7 @@ namespace rq {
 struct main_window_options {
     std::vector<std::string> launch_args;
     bool automation = false;  // test builds: accept WebDriver sessions
+    GtkApplication* application = nullptr;  // the window keeps it running
 };
 
 class main_window {
@@ -27,6 +28,9 @@ public:
 
     void show();
     gboolean ask_before_closing();
+    // Files a later start of the application passed on: the page is told, takes them with
+    // `handed_files` and opens them as it opens a dropped file; the window comes to the front.
+    void open_handed_files(std::vector<std::string> paths);
 
 private:
     void create_window();
@@ -44,6 +48,7 @@ private:
     ipc_router m_router;
     bool m_first_frame_probe = false;
     bool m_close_confirmed = false;  // test builds: start-up benchmark
+    std::vector<std::string> m_handed_files;
 };
 
 }  // namespace rq

@@ -218,6 +218,11 @@ export function droppedFiles(): Promise<string[]> {
   return call('dropped_files');
 }
 
+/** Files a second start of the application passed to this window, once each (the host then fires "reelquill-files-handed"). */
+export function handedFiles(): Promise<string[]> {
+  return call('handed_files');
+}
+
 /** Tells the host whether closing the window would lose unsaved changes. */
 export async function setUnsavedChanges(value: boolean): Promise<void> {
   await call('set_unsaved_changes', { value });

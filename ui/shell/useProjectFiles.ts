@@ -6,6 +6,9 @@ import { projectCommands } from '../state/projectCommands';
 import { projectPathFromArgs } from '../state/projectFiles';
 import { openProjectEvent } from './HomeScreen';
 
+// Fired by the host when a second start of the application passes files to this window.
+const filesHandedEvent = 'reelquill-files-handed';
+
 // Everything App does with project files for its whole life: Ctrl/Cmd+S, Ctrl/Cmd+O, the open-project event,
 // files dropped on the window, the launch arguments, autosave, and telling the host whether closing would lose work.
 export function useProjectFiles(): void {
@@ -41,6 +44,8 @@ export function useProjectFiles(): void {
       event.stopPropagation();
       void projectCommands.openDroppedFiles();
     };
+    const onHanded = () => void projectCommands.openHandedFiles();
+    window.addEventListener(filesHandedEvent, onHanded);
     window.addEventListener('keydown', onKey);
     window.addEventListener(openProjectEvent, onOpen);
     window.addEventListener('dragenter', onDragOver, true);
@@ -53,7 +58,18 @@ export function useProjectFiles(): void {
         setUnsavedChanges(state.isDirty).catch((error) => console.error('Failed to report unsaved changes', error));
       }
     });
+    // The host shows the page's title as the window's (task bars, window switchers).
+    const showTitle = () => {
+      const { currentView, projectData } = projectStore.getState();
+      const title = typeof projectData.metadata.title === 'string' ? projectData.metadata.title.trim() : '';
+      document.title = currentView === 'home' ? 'ReelQuill' : `${title || 'Untitled Project'} — ReelQuill`;
+    };
+    showTitle();
+    const stopTitle = projectStore.subscribe((state, previous) => {
+      if (state.currentView !== previous.currentView || state.projectData.metadata !== previous.projectData.metadata) showTitle();
+    });
     return () => {
+      window.removeEventListener(filesHandedEvent, onHanded);
       window.removeEventListener('keydown', onKey);
       window.removeEventListener(openProjectEvent, onOpen);
       window.removeEventListener('dragenter', onDragOver, true);
@@ -61,6 +77,7 @@ export function useProjectFiles(): void {
       window.removeEventListener('drop', onDrop, true);
       stopAutosave();
       stopDirtyReport();
+      stopTitle();
     };
   }, []);
 
@@ -68,7 +85,8 @@ export function useProjectFiles(): void {
     getLaunchArgs().then(
       (args) => {
         const path = projectPathFromArgs(args);
-        if (path) void projectCommands.openProject(path);
+        // Files handed over while the page was loading wait in the host; a launch argument goes first.
+        void (path ? projectCommands.openProject(path) : Promise.resolve()).then(() => projectCommands.openHandedFiles());
       },
       (error) => console.error('Failed to read launch args', error),
     );

@@ -26,6 +26,15 @@ export const projectCommands = {
       console.error('Failed to open the dropped file', error);
     }
   },
+  // Files another start of the application passed on open as a dropped file does, unsaved-edits question included.
+  async openHandedFiles(): Promise<void> {
+    try {
+      const paths = await host.handedFiles();
+      if (paths.length > 0) await openDroppedFile(context, paths);
+    } catch (error) {
+      console.error('Failed to open the file passed on by another start', error);
+    }
+  },
   saveProject(isAutoSave = false): Promise<void> {
     return saveProject(context, isAutoSave);
   },
