@@ -40,6 +40,8 @@ public:
     // The local files of the latest drag that reached the window; the page learns only that files
     // were dropped, not where they are.
     virtual std::vector<std::string> dropped_files() { return {}; }
+    // The per-user folder for application data (on Linux $XDG_DATA_HOME); empty where there is none.
+    virtual std::string user_data_dir() { return {}; }
 
     virtual void window_start_move() = 0;
     virtual void window_toggle_maximize() = 0;

@@ -8,42 +8,51 @@
 #include "script_json.hpp"
 #include "json.hpp"
 #include "project_archive.hpp"
+#include "save_safety.hpp"
 
 namespace rq {
 
 void register_project_commands(ipc_router& router, platform& os) {
-    router.add("save_project", [&os](ipc_request& request, ipc_responder respond) {
+    auto safety = std::make_shared<save_safety>(app_data_dir(os));
+    register_save_safety_commands(router, os, safety);
+
+    router.add("save_project", [&os, safety](ipc_request& request, ipc_responder respond) {
         auto path = request.query.find("path");
         if (path == request.query.end() || path->second.empty())
             return respond(ipc_response::error(400, "missing query parameter 'path'"));
+        auto options = save_options_of(request.query);
+        if (!options) return respond(ipc_response::error(400, options.error()));
         auto text = std::make_shared<std::string>(std::move(request.body));
         auto answer = std::make_shared<ipc_response>();
         os.run_in_background(
-            [answer, text, target = path->second] {
+            [answer, text, safety, options = options.value(), target = path->second] {
                 auto archive = core::write_project_archive(*text, std::time(nullptr));
                 if (!archive) {
                     *answer = ipc_response::error(500, archive.error());
                     return;
                 }
-                auto written = write_file_atomic(target, archive.value());
-                *answer = written ? ipc_response::null() : ipc_response::error(500, written.error());
+                auto written = save_project_file(*safety, target, archive.value(), options);
+                if (!written) *answer = ipc_response::error(500, written.error());
+                else if (written.value() == save_verdict::changed_on_disk) *answer = ipc_response::error(409, changed_on_disk_message);
+                else *answer = ipc_response::null();
             },
             [answer, respond] { respond(std::move(*answer)); });
     });
 
-    router.add("open_project", [&os](ipc_request& request, ipc_responder respond) {
+    router.add("open_project", [&os, safety](ipc_request& request, ipc_responder respond) {
         auto args = json::arguments::parse(request.body);
         if (!args) return respond(ipc_response::error(400, args.error()));
         auto path = args.value().required_string("path");
         if (!path) return respond(ipc_response::error(400, path.error()));
         auto answer = std::make_shared<ipc_response>();
         os.run_in_background(
-            [answer, path = path.value()] {
+            [answer, safety, path = path.value()] {
                 auto bytes = read_file(path);
                 if (!bytes) {
                     *answer = ipc_response::error(500, bytes.error());
                     return;
                 }
+                safety->prints.remember(path, fingerprint_of(path, bytes.value()));
                 // Anything that is not a readable project archive goes back as text, for the
                 // plain-JSON project files of older versions (and for the parser to refuse).
                 auto entry = core::read_project_archive(bytes.value());

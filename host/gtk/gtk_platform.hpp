@@ -30,6 +30,7 @@ public:
     void set_appearance(bool dark) override;
     // Taken once, so a later drag of something else never reopens these.
     std::vector<std::string> dropped_files() override { return std::exchange(m_dragged_files, {}); }
+    std::string user_data_dir() override { return g_get_user_data_dir(); }
     // The web view reports the files of each drag that enters it.
     void remember_dragged_files(std::vector<std::string> paths) { m_dragged_files = std::move(paths); }
 

@@ -70,6 +70,7 @@ public:
     }
 
     void set_unsaved_changes(bool unsaved) override { m_real.set_unsaved_changes(unsaved); }
+    std::string user_data_dir() override { return m_real.user_data_dir(); }
 
     void set_appearance(bool dark) override {
         log(std::string("{\"kind\":\"appearance\",\"dark\":") + (dark ? "true" : "false") + "}");
