@@ -3,13 +3,15 @@ import type { Editor, JSONContent } from '@tiptap/core';
 import { EditorContent, useEditor } from '@tiptap/react';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent } from 'react';
 import { createPortal } from 'react-dom';
+import { message } from '../host/client';
 import { useProjectStore } from '../state/appStore';
 import type { ProjectState } from '../state/store';
 import { changeFormatEvent } from '../shell/FormatSelect';
 import { EditorContextMenu } from './contextMenu/EditorContextMenu';
 import { hiddenMenu, placeContextMenu, type MenuState } from './contextMenu/menuPlacement';
-import { loadScript, tryLoadScript } from './document/loadDocument';
+import { tryLoadScript } from './document/loadDocument';
 import { toScriptDocument, toStoredJson, type ScriptDocument } from './document/storedJson';
+import { splitNotice, type BlockSplit } from './document/splitLongBlocks';
 import { replaceDocument, storedMatchesDocument } from './document/sync';
 import { editorFontSize, spellcheckOn } from './editorSettings';
 import { scriptExtensions, scriptSchema } from './extensions';
@@ -33,6 +35,10 @@ export interface ScriptEditorProps {
 }
 
 const selectFontSize = (state: ProjectState) => editorFontSize(state.globalSettings);
+
+function tellSplit(split: BlockSplit | null): void {
+  if (split) message(splitNotice(split)).catch((error) => console.error('Failed to show a message', error));
+}
 const selectSpellcheck = (state: ProjectState) => spellcheckOn(state.globalSettings);
 
 export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standard }: ScriptEditorProps) {
@@ -43,9 +49,9 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
   const standardSettings = useRef(standard);
   standardSettings.current = standard;
   const [loaded] = useState(() => {
-    const { doc, failed } = tryLoadScript(scriptSchema, initialContent);
+    const { doc, failed, split } = tryLoadScript(scriptSchema, initialContent);
     const pages = standard && { settings: () => standardSettings.current ?? standard };
-    return { value: initialContent, extensions: scriptExtensions(pages), content: toStoredJson(doc), failed };
+    return { value: initialContent, extensions: scriptExtensions(pages), content: toStoredJson(doc), failed, split };
   });
   const lastReported = useRef<ScriptDocument | null>(null);
   const lastFormat = useRef<string | null>(null);
@@ -74,6 +80,7 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
       // so saving does not replace it with the empty document shown.
       if (!loaded.failed) report(editor);
       reportFormat(editor);
+      tellSplit(loaded.split);
     },
     onUpdate: ({ editor }) => report(editor),
     onTransaction: ({ editor, transaction }) => {
@@ -89,7 +96,9 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
     // Before the first report the store still holds what the editor was built from.
     if (lastReported.current === null && initialContent === loaded.value) return;
     if (storedMatchesDocument(initialContent, editor.state.doc)) return;
-    replaceDocument(editor.view, loadScript(editor.schema, initialContent));
+    const { doc, split } = tryLoadScript(editor.schema, initialContent);
+    replaceDocument(editor.view, doc);
+    tellSplit(split);
   }, [editor, initialContent, loaded]);
 
   // Before the frame is drawn, so the text never shows in the new size on the old pages.

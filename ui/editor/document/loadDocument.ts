@@ -1,6 +1,7 @@
 // Loading the script into the editor's schema: from the stored JSON form, from markup, or the sample when there is none.
 import { DOMParser as PMDOMParser, type Node as PMNode, type Schema } from '@tiptap/pm/model';
 import { sampleScript } from './sampleScript';
+import { splitLongBlocks, type BlockSplit } from './splitLongBlocks';
 
 const blockTags = new Set(['DIV', 'P', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'UL', 'OL', 'LI', 'BLOCKQUOTE', 'PRE', 'HR']);
 const containerTags = new Set(['UL', 'OL', 'LI', 'BLOCKQUOTE']);
@@ -48,13 +49,14 @@ export function loadScript(schema: Schema, content: unknown): PMNode {
   return tryLoadScript(schema, content).doc;
 }
 
-export function tryLoadScript(schema: Schema, content: unknown): { doc: PMNode; failed: boolean } {
+// Blocks too long for the editor to hold come back split (`split` says how), so it stays responsive.
+export function tryLoadScript(schema: Schema, content: unknown): { doc: PMNode; failed: boolean; split: BlockSplit | null } {
   try {
-    if (content == null || content === '') return { doc: parseMarkup(schema, sampleScript), failed: false };
-    if (typeof content === 'string') return { doc: parseMarkup(schema, content), failed: false };
-    return { doc: fromStoredJson(schema, content), failed: false };
+    if (content == null || content === '') return { doc: parseMarkup(schema, sampleScript), failed: false, split: null };
+    const doc = typeof content === 'string' ? parseMarkup(schema, content) : fromStoredJson(schema, content);
+    return { ...splitLongBlocks(doc), failed: false };
   } catch (error) {
     console.warn('Failed to load the script; starting with an empty document', error);
-    return { doc: emptyDocument(schema), failed: true };
+    return { doc: emptyDocument(schema), failed: true, split: null };
   }
 }

@@ -4,6 +4,7 @@ import type { EditorView } from '@tiptap/pm/view';
 import type { LeafBox } from './boxes';
 import type { Measurer, Spacer } from './measurer';
 import type { BoxMetrics } from './pageBreaks';
+import { viewIndex } from './viewIndex';
 
 interface BoxStyle {
   padTop: number;
@@ -21,7 +22,7 @@ function lineHeightOf(style: CSSStyleDeclaration): number {
 }
 
 function rectOf(view: EditorView, box: LeafBox): DOMRect | null {
-  const dom = view.nodeDOM(box.pos);
+  const dom = viewIndex(view).nodeDOM(box.pos);
   return dom instanceof Element ? dom.getBoundingClientRect() : null;
 }
 
@@ -51,7 +52,7 @@ function countLines(element: Element, lineHeight: number): number {
 // A character that starts a wrapped line also reports an empty rectangle at the end of the line before
 // (its start is the line break, which ends the line above), so the widest rectangle is the one it is drawn in.
 function rectAfter(view: EditorView, pos: number): DOMRect | null {
-  const { node, offset } = view.domAtPos(pos, 1);
+  const { node, offset } = viewIndex(view).domAtPos(pos, 1);
   const range = document.createRange();
   if (node.nodeType === Node.TEXT_NODE && offset < (node as Text).length) {
     range.setStart(node, offset);
@@ -98,7 +99,7 @@ export function createDomMeasurer(): Measurer {
   }
 
   function measureBox(view: EditorView, box: LeafBox, prevBottom: number, scale: number): [BoxMetrics, number] {
-    const dom = view.nodeDOM(box.pos);
+    const dom = viewIndex(view).nodeDOM(box.pos);
     if (!(dom instanceof Element)) return [{ gapBefore: 0, padTop: 0, padBottom: 0, lines: [0] }, prevBottom];
     const rect = dom.getBoundingClientRect();
     const gapBefore = (rect.top - prevBottom) / scale;
