@@ -123,9 +123,58 @@ export async function writeTextFile(path: string, text: string): Promise<void> {
   await request('write_text_file', asJson<null>, { bytes: new TextEncoder().encode(text) }, { path });
 }
 
+/**
+ * How a save treats the file it replaces: `overwrite` writes even when the file changed on disk since this
+ * window read or wrote it (otherwise the save is refused with status 409); `versions` keeps the replaced file
+ * as one of that many earlier versions.
+ */
+export type SaveProjectOptions = { overwrite?: boolean; versions?: number };
+
+/** The status of a save refused because the file changed on disk since this window read or wrote it. */
+export const changedOnDiskStatus = 409;
+
 /** Packs the project's JSON text into a project archive and replaces the file at `path` with it. */
-export async function saveProjectFile(path: string, json: string): Promise<void> {
-  await request('save_project', asJson<null>, { text: json }, { path });
+export async function saveProjectFile(path: string, json: string, options: SaveProjectOptions = {}): Promise<void> {
+  const query: Record<string, string> = { path };
+  if (options.overwrite) query.overwrite = '1';
+  if (options.versions && options.versions > 0) query.versions = String(Math.min(100, Math.floor(options.versions)));
+  await request('save_project', asJson<null>, { text: json }, query);
+}
+
+/** An earlier version of a project file, kept by a manual save: where it is, when it was written (ms), its bytes. */
+export type EarlierVersion = { path: string; time: number; size: number };
+
+/** The kept earlier versions of the project file at `path`, newest first. */
+export function listVersions(path: string): Promise<EarlierVersion[]> {
+  return call('list_versions', { path });
+}
+
+/** Replaces this window's recovery journal with the project's JSON text (written off the host's main thread). */
+export async function writeJournal(json: string, path: string | null, title: string): Promise<void> {
+  const query: Record<string, string> = { title };
+  if (path) query.path = path;
+  await request('write_journal', asJson<null>, { text: json }, query);
+}
+
+/** Removes this window's recovery journal: its work was saved or deliberately discarded. */
+export async function discardJournal(): Promise<void> {
+  await call('discard_journal');
+}
+
+/** Unsaved work of a window that did not close normally: its project's path (null if never saved), title and time. */
+export type RecoverableWork = { id: string; path: string | null; title: string; time: number; size: number };
+
+export function recoveryList(): Promise<RecoverableWork[]> {
+  return call('recovery_list');
+}
+
+/** The recovered project's JSON text; the journal becomes this window's own until the work is saved. */
+export function recoverJournal(id: string): Promise<string> {
+  return request('recover_journal', asText, { json: { id } });
+}
+
+export async function discardRecovery(id: string): Promise<void> {
+  await call('discard_recovery', { id });
 }
 
 /** The JSON text of a project file: the archive's "project.json", or the whole file when it is no archive. */

@@ -4,12 +4,14 @@ import { ExportDialog } from '../export/ExportDialog';
 import { useProjectStore } from '../state/appStore';
 import { HomeScreen } from './HomeScreen';
 import { ProjectLayout } from './ProjectLayout';
+import { QuestionDialog } from './QuestionDialog';
 import { SettingsDialog } from './SettingsDialog';
 import { ShortcutsSheet } from './ShortcutsSheet';
 import { useThemeSync } from './theme';
 import { TitleBar } from './TitleBar';
 import { TestRenderFault } from './testHooks';
 import { useProjectFiles } from './useProjectFiles';
+import { useSaveSafety } from './useSaveSafety';
 
 export function App() {
   const isHome = useProjectStore((s) => s.currentView === 'home');
@@ -25,6 +27,7 @@ export function App() {
   const openExportDialog = useCallback(() => setExportDialogOpen(true), []);
   useThemeSync();
   useProjectFiles();
+  useSaveSafety();
 
   useEffect(() => {
     document.body.dataset.ready = 'true';
@@ -60,6 +63,7 @@ export function App() {
       <SettingsDialog />
       <ShortcutsSheet />
       <ExportDialog isOpen={exportDialogOpen} onClose={() => setExportDialogOpen(false)} />
+      <QuestionDialog />
       <TestRenderFault />
     </div>
   );

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { StandardPages } from '../host/client';
+import type { EarlierVersion, StandardPages } from '../host/client';
 import { projectStore } from '../state/appStore';
 import { defaultProjectData } from '../state/defaults';
 import type { ProjectData } from '../state/types';
@@ -14,8 +14,12 @@ const cardValue = (label: string) => card(label).querySelector('.dashboard-card-
 
 // The host's page layout, answered by each test when it chooses.
 const layout = vi.hoisted(() => ({ pending: [] as Array<{ payload: string; answer(pages: number): void }> }));
+// The kept versions the host lists, and the project text of each.
+const kept = vi.hoisted(() => ({ versions: [] as EarlierVersion[], texts: {} as Record<string, string> }));
 vi.mock('../host/client', async (actual) => ({
   ...(await actual<typeof import('../host/client')>()),
+  listVersions: async () => kept.versions,
+  openProjectFile: async (path: string) => ({ text: kept.texts[path]!, fromArchive: true }),
   layoutPages: (payload: string) =>
     new Promise<StandardPages>((resolve) => {
       layout.pending.push({ payload, answer: (pages) => resolve({ pages, firstLines: [] }) });
@@ -117,5 +121,29 @@ describe('Dashboard', () => {
     // Back in Classic, the estimate.
     act(() => state().updateMetadata({ pageLayout: 'classic' }));
     expect(cardValue('Pages')).toBe('1');
+  });
+
+  it('lists the earlier versions of a saved project, newest first with time and size; Restore opens one unsaved', async () => {
+    const older = Date.UTC(2026, 11, 16, 9, 5);
+    const newer = Date.UTC(2026, 11, 16, 21, 40);
+    kept.versions = [
+      { path: '/data/v/b.reelquill', time: newer, size: 2048 },
+      { path: '/data/v/a.reelquill', time: older, size: 3 * 1024 * 1024 },
+    ];
+    kept.texts['/data/v/a.reelquill'] = JSON.stringify({ ...defaultProjectData(), version: 2, metadata: { title: 'Older draft' } });
+    load(defaultProjectData());
+    render(<Dashboard />);
+    expect(screen.queryByText('Earlier versions')).toBeNull(); // never saved: nothing to list
+
+    act(() => state().setProjectPath('/films/film.reelquill'));
+    const rows = await screen.findAllByRole('listitem');
+    expect(rows.map((row) => row.textContent)).toEqual([
+      `${new Date(newer).toLocaleString()}2.0 KBRestore`,
+      `${new Date(older).toLocaleString()}3.0 MBRestore`,
+    ]);
+    fireEvent.click(within(rows[1]!).getByText('Restore'));
+    await waitFor(() => expect(state().projectData.metadata.title).toBe('Older draft'));
+    expect([state().projectPath, state().isDirty]).toEqual(['/films/film.reelquill', true]);
+    kept.versions = [];
   });
 });

@@ -4,6 +4,7 @@ import { useMemo } from 'react';
 import { useProjectStore } from '../state/appStore';
 import type { ProjectState } from '../state/store';
 import type { ProjectMetadata, ProjectViewId } from '../state/types';
+import { EarlierVersions } from './EarlierVersions';
 import { estimatePages } from './pageEstimate';
 import { useStandardPageCount } from './useStandardPageCount';
 import './Dashboard.css';
@@ -102,6 +103,7 @@ export function Dashboard() {
         <StatCard icon={MapPin} value={locations} label="Locations" onClick={go('locations')} />
         <StatCard icon={Package} value={props} label="Props" onClick={go('props')} />
       </div>
+      <EarlierVersions />
     </div>
   );
 }

@@ -1,6 +1,7 @@
 import { Keyboard, X } from 'lucide-react';
 import { useRef } from 'react';
 import { useProjectStore } from '../state/appStore';
+import { keptVersions } from '../state/projectFiles';
 import { defaultPageLayout, headingSpacingChoices, pageLayoutChoices, pageSettingsOf, paperSizeChoices } from '../state/pageLayout';
 import { showShortcutsEvent } from './ShortcutsSheet';
 import { themeOf } from './theme';
@@ -12,6 +13,14 @@ const autoSaveChoices = [
   [1, 'Every 1 Minute'],
   [5, 'Every 5 Minutes'],
   [10, 'Every 10 Minutes'],
+] as const;
+
+const keepVersionsChoices = [
+  [0, 'Off'],
+  [5, '5'],
+  [10, '10'],
+  [20, '20'],
+  [50, '50'],
 ] as const;
 
 export const currencyChoices = [
@@ -74,6 +83,17 @@ export function SettingsDialog() {
                     <option value="dark">Dark Mode</option>
                   </select>
                 </div>
+              </div>
+              <div className="settings-field">
+                <div className="settings-label">Earlier Versions Kept per Project</div>
+                <select className="dashboard-input settings-select field-select" aria-label="Earlier Versions Kept per Project"
+                  value={String(keptVersions(settings))}
+                  onChange={(e) => setGlobalSettings({ keepVersions: parseInt(e.target.value, 10) })}>
+                  {keepVersionsChoices.map(([value, label]) => <option key={value} value={String(value)}>{label}</option>)}
+                  {!keepVersionsChoices.some(([value]) => value === keptVersions(settings)) && (
+                    <option value={String(keptVersions(settings))}>{keptVersions(settings)}</option>
+                  )}
+                </select>
               </div>
               <div className="settings-field">
                 <div className="settings-label">Editor Font Size</div>

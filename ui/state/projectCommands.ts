@@ -3,10 +3,18 @@
 import { exportScript, exportTxt } from '../export/exporters';
 import * as host from '../host/client';
 import { projectStore } from './appStore';
+import { restoreVersion } from './earlierVersions';
 import { createNewProject } from './newProject';
 import { mayDiscardEdits, openDroppedFile, openProject, saveProject, type ProjectFileContext } from './projectFiles';
+import { askInApp } from './questions';
+import { offerRecovery } from './recovery';
 
-const context: ProjectFileContext = { store: projectStore, storage: window.localStorage, host };
+const context: ProjectFileContext & { ask: typeof askInApp } = {
+  store: projectStore,
+  storage: window.localStorage,
+  host,
+  ask: askInApp,
+};
 
 export const projectCommands = {
   async newProject(): Promise<void> {
@@ -37,6 +45,12 @@ export const projectCommands = {
   },
   saveProject(isAutoSave = false): Promise<void> {
     return saveProject(context, isAutoSave);
+  },
+  offerRecovery(): Promise<void> {
+    return offerRecovery(context, host);
+  },
+  restoreVersion(version: host.EarlierVersion): Promise<void> {
+    return restoreVersion(context, version);
   },
   exportTxt(): Promise<void> {
     const { projectData } = projectStore.getState();

@@ -1,8 +1,10 @@
 // Saving and opening project files.
 import * as host from '../host/client';
+import type { Ask } from './questions';
 import { addRecentProject } from './recentProjects';
+import { createSaveQueue, type SaveQueue } from './saveQueue';
 import { importedProjectData, isOpenableFile, isScriptFile, openFilters } from './scriptImport';
-import type { ProjectStore, SettingsStorage } from './store';
+import type { ProjectState, ProjectStore, SettingsStorage } from './store';
 import type { ProjectData } from './types';
 
 export const projectFilters: host.FileFilter[] = [{ name: 'ReelQuill Project', extensions: ['reelquill'] }];
@@ -21,6 +23,8 @@ export interface ProjectFileContext {
   store: ProjectStore;
   storage: SettingsStorage;
   host: ProjectFileHost;
+  // The interface's own dialog for questions with more than two answers; without it the system's confirmation.
+  ask?: Ask;
 }
 
 // The file record: version 2 first, then every top-level field of the project in its order.
@@ -40,31 +44,81 @@ function titleOf(record: Record<string, unknown>): string {
   return typeof title === 'string' ? title : '';
 }
 
-// Writes to one path go one after another, so an older save never lands over a newer one.
-const writes = new Map<string, Promise<unknown>>();
-function serialised<T>(path: string, write: () => Promise<T>): Promise<T> {
-  const previous = writes.get(path) ?? Promise.resolve();
-  const next = previous.catch(() => undefined).then(write);
-  writes.set(path, next);
-  void next.finally(() => {
-    if (writes.get(path) === next) writes.delete(path);
-  }).catch(() => undefined);
-  return next;
+// How many earlier versions a manual save keeps: the setting, 10 when unset, 0 for none.
+export function keptVersions(settings: { keepVersions?: unknown }): number {
+  const n = settings.keepVersions;
+  return typeof n === 'number' && Number.isFinite(n) && n >= 0 ? Math.min(100, Math.floor(n)) : 10;
 }
 
-export async function saveProject(context: ProjectFileContext, isAutoSave: boolean): Promise<void> {
+export const changedOnDiskQuestion = 'The file has changed on disk since it was opened.';
+
+function isChangedOnDisk(error: unknown): boolean {
+  return error instanceof host.HostError && error.status === host.changedOnDiskStatus;
+}
+
+// An autosave that found the file changed on disk marks the project: autosave leaves that file alone and
+// the next manual save asks, until a save succeeds or another project is installed.
+const conflicts = new WeakMap<ProjectStore, { path: string; generation: number }>();
+
+export function hasDiskConflict(store: ProjectStore, state: ProjectState = store.getState()): boolean {
+  const mark = conflicts.get(store);
+  return !!mark && mark.path === state.projectPath && mark.generation === state.projectGeneration;
+}
+
+async function askAboutChangedFile(context: ProjectFileContext): Promise<'overwrite' | 'saveAs' | 'cancel'> {
+  if (!context.ask) {
+    return (await context.host.confirm(`${changedOnDiskQuestion} Overwrite it?`)) ? 'overwrite' : 'cancel';
+  }
+  const answer = await context.ask({
+    title: changedOnDiskQuestion,
+    text: 'Overwrite it with your version, save your version as another file, or cancel and keep both as they are.',
+    choices: [
+      { id: 'cancel', label: 'Cancel' },
+      { id: 'saveAs', label: 'Save As…' },
+      { id: 'overwrite', label: 'Overwrite', primary: true },
+    ],
+    dismissId: 'cancel',
+  });
+  return answer === 'overwrite' || answer === 'saveAs' ? answer : 'cancel';
+}
+
+async function runSave(context: ProjectFileContext, isAutoSave: boolean): Promise<void> {
   const { store, storage, host } = context;
   try {
-    let path = store.getState().projectPath;
+    const state = store.getState();
+    let path = state.projectPath;
+    // A waiting autosave finds nothing to do when the save before it took every edit.
+    if (isAutoSave && (!path || !state.isDirty || hasDiskConflict(store, state))) return;
     if (!path) {
-      if (isAutoSave) return;
       path = await host.saveDialog({ filters: projectFilters });
       if (!path) return;
       store.getState().setProjectPath(path);
     }
-    const data = store.getState().projectData;
-    const target = path;
-    await serialised(target, () => host.saveProjectFile(target, projectFileText(data)));
+    const { projectData: data, projectGeneration: generation, globalSettings } = store.getState();
+    const text = projectFileText(data);
+    const versions = isAutoSave ? 0 : keptVersions(globalSettings);
+    let target = path;
+    try {
+      await host.saveProjectFile(target, text, { versions });
+    } catch (error) {
+      if (!isChangedOnDisk(error)) throw error;
+      conflicts.set(store, { path: target, generation });
+      if (isAutoSave) {
+        console.warn(`Autosave skipped: '${target}' changed on disk`);
+        return;
+      }
+      const choice = await askAboutChangedFile(context);
+      if (choice === 'cancel') return;
+      if (choice === 'saveAs') {
+        const other = await host.saveDialog({ filters: projectFilters });
+        if (!other) return;
+        target = other;
+      }
+      // The user chose to replace what is there (the save dialog asked about an existing file).
+      await host.saveProjectFile(target, text, { versions, overwrite: true });
+      if (store.getState().projectGeneration === generation) store.getState().setProjectPath(target);
+    }
+    conflicts.delete(store);
     // Edits made while the file was being written stay marked as unsaved.
     if (store.getState().projectData === data) store.getState().setIsDirty(false);
     addRecentProject(storage, target, titleOf(data));
@@ -73,6 +127,17 @@ export async function saveProject(context: ProjectFileContext, isAutoSave: boole
     console.error('Failed to save file', error);
     await host.message(`Failed to save file: ${reason(error)}`).catch(() => undefined);
   }
+}
+
+const queues = new WeakMap<ProjectFileContext, SaveQueue>();
+
+export function saveProject(context: ProjectFileContext, isAutoSave: boolean): Promise<void> {
+  let queue = queues.get(context);
+  if (!queue) {
+    queue = createSaveQueue((kind) => runSave(context, kind === 'auto'));
+    queues.set(context, queue);
+  }
+  return queue.request(isAutoSave ? 'auto' : 'manual');
 }
 
 // Parses a project file's text into the record to install; refuses what is no project of ours.

@@ -74,6 +74,8 @@ export type Theme = 'light' | 'dark';
 // A stored record is used as it is: any field may be missing, and readers apply their own fallback.
 export interface GlobalSettings {
   autoSave?: number;
+  // Earlier versions each manual save keeps of the file it replaces (10 when absent, 0 for none).
+  keepVersions?: number;
   fontSize?: number;
   theme?: Theme;
   spellcheck?: boolean;
