@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "byte_sink.hpp"
 #include "pdf_image.hpp"
@@ -29,6 +30,9 @@ public:
     virtual result<unit> draw(const image_op& image) = 0;
     virtual result<unit> draw(const rule_op& rule) = 0;
     virtual result<unit> finish(byte_sink& sink) = 0;
+    // What the reader should know about the text drawn so far: "No font for Tamil text: install
+    // fonts-noto-core" for each script that no installed font has.
+    virtual std::vector<std::string> warnings() const = 0;
 };
 
 // Portrait pages; the standard fonts (not embedded, WinAnsi) and, for other characters, subsets

@@ -42,6 +42,7 @@ result<pdf_export_report> export_pdf(export_request request, byte_sink& sink) {
         }
     }
     report.pages = static_cast<int>(layout.pages.size());
+    for (auto& warning : canvas->warnings()) report.warnings.push_back(std::move(warning));
     layout = {};
     if (auto written = canvas->finish(sink); !written) return fail(written.error());
     return report;

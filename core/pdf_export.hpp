@@ -13,7 +13,9 @@ namespace rq::core {
 
 struct pdf_export_report {
     int pages = 0;
-    std::vector<std::string> warnings;  // "Failed to add image: <cause>" for each picture left out
+    // "Failed to add image: <cause>" for each picture left out, then "No font for <script> text:
+    // install <package>" for each script no installed font has.
+    std::vector<std::string> warnings;
 };
 
 // The request is taken whole: the payload text behind its pictures is let go before the file is written.

@@ -4,6 +4,7 @@
 
 #include "continued_cues.hpp"
 #include "layout/column_wrap.hpp"
+#include "text/shaping.hpp"
 
 namespace rq::core {
 namespace {
@@ -37,9 +38,10 @@ public:
         y = top;
     }
 
-    void text(pdf_font font, double size, double x, double baseline, std::u32string_view line, rgb colour = black) {
+    void text(pdf_font font, double size, double x, double baseline, std::u32string_view line, rgb colour = black,
+              bool rtl = false) {
         if (lines) lines->push_back({static_cast<int>(m_layout.pages.size()) - 1, baseline, block});
-        current().ops.emplace_back(text_op{font, size, x, baseline, encode_utf8(line), colour});
+        current().ops.emplace_back(text_op{font, size, x, baseline, encode_utf8(line), colour, rtl});
     }
 
     // A text call that may hold line breaks: its lines 1.15 x the font size apart, left-aligned or centred on x.
@@ -105,6 +107,7 @@ void script(page_builder& page, const script_document& document) {
         element_style style = style_of(block.type);
         if (block.lyrics && style.font == pdf_font::courier) style.font = pdf_font::courier_oblique;
         const bool centred = block.centered && block.type == "action";
+        const bool rtl = text::starts_right_to_left(text);
         if (block.type == "sceneHeading") page.y += script_line;
         // A list item: the marker after the indent, every line of the text after the marker.
         const double indent = block.indent * text_width(style.font, 12, U" ") / 72;
@@ -114,7 +117,12 @@ void script(page_builder& page, const script_document& document) {
         for (size_t i = 0; i < lines.size(); ++i) {
             // Only a block taller than a page gets here mid-block: it goes on at the top of the next.
             if (page.y + script_line > script_bottom + 1e-9 && page.y > top) page.add_page();
-            if (centred) {
+            if (rtl) {
+                // Right to left: every line ends at the column's right edge.
+                const std::u32string line = i == 0 ? marker + lines[i] : lines[i];
+                const double width = text_width(style.font, 12, line) / 72;
+                page.text(style.font, 12, style.x + std::max(style.max_width - width, 0.0), page.y, line, black, true);
+            } else if (centred) {
                 const double width = text_width(style.font, 12, lines[i]) / 72;
                 page.text(style.font, 12, style.x + std::max(style.max_width - width, 0.0) / 2, page.y, lines[i]);
             } else if (i == 0) {

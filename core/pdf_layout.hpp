@@ -44,6 +44,7 @@ struct text_op {
     double y;
     std::string text;  // UTF-8, one line
     rgb colour;
+    bool rtl = false;  // the line's paragraph runs right to left (else its own first strong character decides)
 };
 
 // A picture stretched into the box whose top-left corner is (x, y).

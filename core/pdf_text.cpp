@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 #include "standard_font_widths.hpp"
+#include "text/line_breaks.hpp"
+#include "text/shaping.hpp"
 
 namespace rq::core {
 namespace {
@@ -157,6 +159,7 @@ double advance(pdf_font font, char32_t c) {
 }
 
 double text_width(pdf_font font, double size_pt, std::u32string_view text) {
+    if (text::needs_shaping(text)) return text::shaped_width(text, font, size_pt);
     if (is_courier(font)) return static_cast<double>(text.size()) * 600.0 * size_pt / 1000.0;
     double units = 0;
     for (char32_t c : text) units += advance(font, c);
@@ -177,6 +180,15 @@ std::vector<std::u32string> split_lines(std::u32string_view text) {
 
 std::vector<std::u32string> split_to_width(std::u32string_view text, pdf_font font, double size_pt,
                                            double max_width_pt) {
+    if (text::needs_shaping(text)) {
+        // Other scripts break where their rules allow and measure as drawn.
+        std::vector<std::u32string> lines;
+        for (const std::u32string& piece : split_lines(text))
+            for (const text_span& span : text::wrap_to_width(
+                     piece, max_width_pt, [&](std::u32string_view part) { return text_width(font, size_pt, part); }))
+                lines.push_back(piece.substr(span.begin, span.end - span.begin));
+        return lines;
+    }
     const double limit = max_width_pt + 1e-9;
     const double space = advance(font, U' ') * size_pt / 1000.0;
     auto width_of = [&](char32_t c) { return advance(font, c) * size_pt / 1000.0; };

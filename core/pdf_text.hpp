@@ -37,7 +37,7 @@ std::string encode_utf8(std::u32string_view text);
 // The WinAnsi code of a character, or 0 when the standard fonts cannot show it.
 unsigned char winansi_code(char32_t c);
 
-// Advance width in thousandths of an em. Courier and its fallback are 600 for every character (the
+// Advance width in thousandths of an em (text_width measures text of other scripts as shaped: text/). Courier and its fallback are 600 for every character (the
 // writer scales the fallback face to match); Helvetica uses its AFM widths, the fallback face its own.
 double advance(pdf_font font, char32_t c);
 double text_width(pdf_font font, double size_pt, std::u32string_view text);

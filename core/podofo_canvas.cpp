@@ -4,13 +4,20 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include <hb-subset.h>
+
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "layout/courier_prime.hpp"
 #include "pdf_canvas.hpp"
+#include "text/shaping.hpp"
 #include "woff.hpp"
 
 namespace rq::core {
@@ -76,6 +83,39 @@ private:
     size_t m_written = 0;
 };
 
+// The painter, with the page's resource dictionary open to fonts made here.
+class resource_painter final : public PdfPainter {
+public:
+    void add_font_resource(const PdfName& name, const PdfReference& font) { AddToPageResources(name, font, PdfName("Font")); }
+};
+
+std::string hex4(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
+    return text;
+}
+
+// UTF-16BE in hex, as a ToUnicode map and marked content want it.
+std::string utf16_hex(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += hex4(0xD800 + (c >> 10));
+            out += hex4(0xDC00 + (c & 0x3FF));
+        } else {
+            out += hex4(c);
+        }
+    }
+    return out;
+}
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
 const pdf_utf8* utf8(const std::string& text) {
     return reinterpret_cast<const pdf_utf8*>(text.c_str());
 }
@@ -135,24 +175,33 @@ public:
                 m_painter.SetColor(text.colour.r / 255.0, text.colour.g / 255.0, text.colour.b / 255.0);
                 m_colour = text.colour;
             }
-            // Runs of the characters one face shows.
             const std::u32string line = decode_utf8(text.text);
-            double x = text.x * 72;
+            const double x = text.x * 72;
             const double y = m_page_height_pt - text.y * 72;
-            size_t start = 0;
-            while (start < line.size()) {
-                PdfFont* font = face_for(text.font, line[start]);
-                size_t end = start + 1;
-                while (end < line.size() && face_for(text.font, line[end]) == font) ++end;
-                std::u32string_view run(line.data() + start, end - start);
-                font->SetFontSize(static_cast<float>(text.size));
-                m_painter.SetFont(font);
-                m_painter.DrawText(x, y, PdfString(utf8(encode_utf8(run))));
-                x += text_width(text.font, text.size, run);
-                start = end;
+            if (!text::needs_shaping(line)) {
+                draw_plain(text.font, text.size, x, y, line);
+                return unit{};
+            }
+            const bool rtl = text.rtl || text::starts_right_to_left(line);
+            const text::shaped_line shaped = text::shape_line(line, text.font, text.size, rtl);
+            for (hb_script_t script : shaped.missing) m_missing.insert(script);
+            double at = x;
+            for (const auto& run : shaped.runs) {
+                if (run.face) {
+                    draw_glyphs(run, line, text.size, at, y);
+                } else {
+                    draw_plain(text.font, text.size, at, y, run.text);
+                }
+                at += run.width;
             }
             return unit{};
         });
+    }
+
+    std::vector<std::string> warnings() const override {
+        std::set<std::string> unique;
+        for (hb_script_t script : m_missing) unique.insert(text::missing_font_warning(script));
+        return {unique.begin(), unique.end()};
     }
 
     result<unit> draw(const image_op& op) override {
@@ -185,6 +234,7 @@ public:
                 if (font) font->EmbedSubsetFont();
             for (auto& font : m_prime)
                 if (font) font->EmbedSubsetFont();
+            for (auto& [id, font] : m_cid_fonts) embed(font);
             sink_device device(sink);
             m_document.Write(&device);
             return unit{};
@@ -192,6 +242,159 @@ public:
     }
 
 private:
+    // Text the page's own fonts set: runs of the characters one face shows.
+    void draw_plain(pdf_font face, double size, double x, double y, std::u32string_view line) {
+        size_t start = 0;
+        while (start < line.size()) {
+            PdfFont* font = face_for(face, line[start]);
+            size_t end = start + 1;
+            while (end < line.size() && face_for(face, line[end]) == font) ++end;
+            std::u32string_view run(line.data() + start, end - start);
+            font->SetFontSize(static_cast<float>(size));
+            m_painter.SetFont(font);
+            m_painter.DrawText(x, y, PdfString(utf8(encode_utf8(run))));
+            x += text_width(face, size, run);
+            start = end;
+        }
+    }
+
+    // A font of the catalogue as a CID font (Type0, Identity-H: the codes are glyph indices), with the
+    // glyphs it drew and the text each of them stands for.
+    struct cid_font {
+        const text::font_face* face = nullptr;
+        std::string resource;
+        std::string base_name;
+        PdfObject* type0 = nullptr;
+        std::map<unsigned, std::u32string> glyphs;
+    };
+
+    cid_font& cid_font_for(const text::font_face& face) {
+        auto known = m_cid_fonts.find(face.id);
+        if (known != m_cid_fonts.end()) return known->second;
+        cid_font& font = m_cid_fonts[face.id];
+        font.face = &face;
+        font.resource = "RQText" + std::to_string(face.id);
+        // A subset's name starts with six capitals of its own.
+        std::string tag = "RQ";
+        for (int k = 0, id = static_cast<int>(m_cid_fonts.size()); k < 4; ++k, id /= 26) tag += static_cast<char>('A' + id % 26);
+        font.base_name = tag + "+" + face.postscript_name;
+        font.type0 = m_document.GetObjects().CreateObject("Font");
+        return font;
+    }
+
+    // A shaped run, each glyph placed where HarfBuzz put it; the run's text in logical order goes with
+    // it as the text that copying and searching find.
+    void draw_glyphs(const text::shaped_run& run, const std::u32string& line, double size, double x, double y) {
+        cid_font& font = cid_font_for(*run.face);
+        m_painter.add_font_resource(PdfName(font.resource), font.type0->Reference());
+        // Left-to-right runs carry their text as written (a reader cannot rebuild an Indic cluster from its
+        // glyphs); right-to-left ones leave it to the glyphs' own text, which readers put in logical order.
+        std::string out = run.rtl ? "" : "/Span <</ActualText <FEFF" + utf16_hex(run.text) + ">>> BDC\n";
+        out += "BT\n/" + font.resource + " " + number(size) + " Tf\n";
+        std::set<size_t> named;  // clusters whose text a glyph already carries
+        for (const auto& glyph : run.glyphs) {
+            out += number(run.horizontal_scale) + " 0 0 1 " + number(x + glyph.x) + " " + number(y + glyph.y) +
+                   " Tm <" + hex4(glyph.id) + "> Tj\n";
+            std::u32string meaning;
+            if (named.insert(glyph.cluster).second)
+                meaning = line.substr(glyph.cluster, glyph.cluster_end - glyph.cluster);
+            auto [slot, added] = font.glyphs.emplace(glyph.id, meaning);
+            if (!added && slot->second.empty()) slot->second = meaning;
+        }
+        out += run.rtl ? "ET\n" : "ET\nEMC\n";
+        m_painter.GetCanvas()->Append(out);
+    }
+
+    void embed(cid_font& font) {
+        const text::font_face& face = *font.face;
+        // The subset keeps every glyph at its index, so the codes in the pages stay valid.
+        hb_subset_input_t* input = hb_subset_input_create_or_fail();
+        if (!input) PODOFO_RAISE_ERROR_INFO(ePdfError_OutOfMemory, "cannot subset a font");
+        hb_set_t* keep = hb_subset_input_glyph_set(input);
+        hb_set_add(keep, 0);
+        for (const auto& [id, meaning] : font.glyphs) hb_set_add(keep, id);
+        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+        hb_set_t* dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+        for (hb_tag_t tag : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
+                             HB_TAG('m', 'o', 'r', 'x'), HB_TAG('k', 'e', 'r', 'n')})
+            hb_set_add(dropped, tag);
+        hb_face_t* subset = hb_subset_or_fail(face.face, input);
+        hb_subset_input_destroy(input);
+        if (!subset) PODOFO_RAISE_ERROR_INFO(ePdfError_InvalidFontFile, ("cannot subset " + face.postscript_name).c_str());
+        hb_blob_t* blob = hb_face_reference_blob(subset);
+        unsigned length = 0;
+        const char* data = hb_blob_get_data(blob, &length);
+
+        const double per_unit = 1000.0 / face.units_per_em;
+        PdfObject* file = m_document.GetObjects().CreateObject();
+        if (face.cff) file->GetDictionary().AddKey(PdfName::KeySubtype, PdfName("OpenType"));
+        file->GetStream()->Set(data, length);
+        hb_blob_destroy(blob);
+        hb_face_destroy(subset);
+
+        PdfObject* descriptor = m_document.GetObjects().CreateObject("FontDescriptor");
+        PdfDictionary& d = descriptor->GetDictionary();
+        d.AddKey("FontName", PdfName(font.base_name));
+        d.AddKey("Flags", static_cast<pdf_int64>(4));
+        PdfArray box;
+        for (double v : {-1000.0, face.descent * per_unit, 2000.0, face.ascent * per_unit}) box.push_back(PdfObject(v));
+        d.AddKey("FontBBox", box);
+        d.AddKey("ItalicAngle", PdfObject(static_cast<pdf_int64>(0)));
+        d.AddKey("Ascent", face.ascent * per_unit);
+        d.AddKey("Descent", face.descent * per_unit);
+        d.AddKey("CapHeight", face.ascent * per_unit);
+        d.AddKey("StemV", static_cast<pdf_int64>(80));
+        d.AddKey(face.cff ? "FontFile3" : "FontFile2", file->Reference());
+
+        PdfObject* cid = m_document.GetObjects().CreateObject("Font");
+        PdfDictionary& c = cid->GetDictionary();
+        c.AddKey(PdfName::KeySubtype, PdfName(face.cff ? "CIDFontType0" : "CIDFontType2"));
+        c.AddKey("BaseFont", PdfName(font.base_name));
+        PdfDictionary system;
+        system.AddKey("Registry", PdfString("Adobe"));
+        system.AddKey("Ordering", PdfString("Identity"));
+        system.AddKey("Supplement", PdfObject(static_cast<pdf_int64>(0)));
+        c.AddKey("CIDSystemInfo", system);
+        c.AddKey("FontDescriptor", descriptor->Reference());
+        if (!face.cff) c.AddKey("CIDToGIDMap", PdfName("Identity"));
+        PdfArray widths;
+        for (const auto& [id, meaning] : font.glyphs) {
+            widths.push_back(PdfObject(static_cast<pdf_int64>(id)));
+            PdfArray one;
+            one.push_back(PdfObject(std::round(hb_font_get_glyph_h_advance(face.font, id) * per_unit)));
+            widths.push_back(one);
+        }
+        c.AddKey("W", widths);
+
+        std::string cmap =
+            "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+            "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+            "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+            "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+        std::vector<std::pair<unsigned, std::u32string>> named;
+        for (const auto& [id, meaning] : font.glyphs)
+            if (!meaning.empty()) named.emplace_back(id, meaning);
+        for (size_t i = 0; i < named.size(); i += 100) {
+            const size_t count = std::min<size_t>(100, named.size() - i);
+            cmap += std::to_string(count) + " beginbfchar\n";
+            for (size_t k = i; k < i + count; ++k)
+                cmap += "<" + hex4(named[k].first) + "> <" + utf16_hex(named[k].second) + ">\n";
+            cmap += "endbfchar\n";
+        }
+        cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+        PdfObject* to_unicode = m_document.GetObjects().CreateObject();
+        to_unicode->GetStream()->Set(cmap.data(), static_cast<pdf_long>(cmap.size()));
+
+        PdfDictionary& t = font.type0->GetDictionary();
+        t.AddKey(PdfName::KeySubtype, PdfName("Type0"));
+        t.AddKey("BaseFont", PdfName(font.base_name));
+        t.AddKey("Encoding", PdfName("Identity-H"));
+        PdfArray descendants;
+        descendants.push_back(cid->Reference());
+        t.AddKey("DescendantFonts", descendants);
+        t.AddKey("ToUnicode", to_unicode->Reference());
+    }
+
     // The data is already encoded: it goes into the stream as it is, in one piece.
     static void put_stream(PdfImage& image, const std::string& data) {
         PdfStream* stream = image.GetObject()->GetStream();
@@ -334,7 +537,7 @@ private:
 
     PdfMemDocument m_document;
     FT_Library m_font_library = nullptr;
-    PdfPainter m_painter;
+    resource_painter m_painter;
     bool m_painter_on_page = false;
     double m_page_height_pt = 0;  // the page being drawn: PDF measures from its bottom edge
     rgb m_colour{-1, -1, -1};
@@ -344,6 +547,8 @@ private:
     std::array<std::string, 8> m_prime_data;          // their TrueType files, kept while fonts use them
     std::array<FT_Face, 8> m_prime_coverage{};
     std::vector<std::unique_ptr<PdfImage>> m_images;
+    std::map<int, cid_font> m_cid_fonts;  // by the catalogue's face id
+    std::set<hb_script_t> m_missing;      // scripts drawn without a font of their own
 };
 
 }  // namespace

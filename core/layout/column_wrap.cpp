@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "pdf_text.hpp"
+#include "text/line_breaks.hpp"
+#include "text/shaping.hpp"
 
 namespace rq::core {
 namespace {
@@ -24,6 +26,12 @@ bool is_title_abbreviation(std::u32string_view word) {
 
 std::vector<text_span> wrap_columns(std::u32string_view text, size_t columns, size_t max_lines) {
     columns = std::max<size_t>(columns, 1);
+    if (text::needs_shaping(text)) {
+        // Other scripts: the column's width in Courier Prime 12 pt (7.2 pt a column), measured as drawn.
+        return text::wrap_to_width(text, static_cast<double>(columns) * 7.2,
+                                   [](std::u32string_view part) { return text_width(pdf_font::courier_prime, 12, part); },
+                                   max_lines);
+    }
     std::vector<text_span> lines;
     const size_t size = text.size();
     size_t start = 0;
@@ -72,7 +80,10 @@ std::vector<size_t> sentence_starts(std::u32string_view text) {
             if (next < text.size()) starts.push_back(next);
             continue;
         }
-        if (c != U'.' && c != U'!' && c != U'?' && c != U'\u2026') continue;
+        // Also the danda of Indic scripts and the Arabic question mark and full stop.
+        if (c != U'.' && c != U'!' && c != U'?' && c != U'\u2026' && c != U'\u0964' && c != U'\u0965' && c != U'\u061F' &&
+            c != U'\u06D4')
+            continue;
         if (c == U'.') {
             size_t word = i;
             while (word > 0 && text[word - 1] != U' ' && text[word - 1] != U'\n') --word;

@@ -7,6 +7,7 @@
 #include "layout/column_wrap.hpp"
 #include "layout/standard_format.hpp"
 #include "pdf_text.hpp"
+#include "text/shaping.hpp"
 
 namespace rq::core {
 
@@ -31,6 +32,7 @@ struct prepared_block {
     bool page_break = false;
     bool centered = false;
     bool added_contd = false;  // a cue printed with the automatic " (CONT'D)" after its text
+    bool shaped = false;       // of other scripts: its lines are as wide as drawn, not a count of characters
     size_t columns = 0;     // what a line of its text holds, after the indent and marker
     std::vector<text_span> lines;  // the whole text wrapped
     mutable std::optional<std::vector<size_t>> sentences;  // found when a page's foot first needs them
@@ -70,6 +72,7 @@ std::vector<prepared_block> prepare(const script_document& document, const stand
         const int room = b.format.columns - b.indent - static_cast<int>(b.marker.size());
         b.columns = static_cast<size_t>(std::max(room, 20));
         b.lines = wrap_columns(b.text, b.columns);
+        b.shaped = text::needs_shaping(b.text);
         const auto kind = b.format.kind;
         if (kind == line_kind::character) {
             b.speaker = static_cast<int>(blocks.size());
@@ -224,8 +227,10 @@ private:
         if (room < 2) return std::nullopt;
         if (!b.sentences) b.sentences = sentence_starts(b.text);
         // Each line holds at most `columns` characters: a longer part cannot fit, so the search starts below it.
+        // (A shaped line can hold more: its marks take no column.)
         const std::vector<size_t>& starts = *b.sentences;
-        auto s = std::upper_bound(starts.begin(), starts.end(), e.from + static_cast<size_t>(room) * b.columns);
+        auto s = b.shaped ? starts.end()
+                          : std::upper_bound(starts.begin(), starts.end(), e.from + static_cast<size_t>(room) * b.columns);
         while (s != starts.begin() && *--s > e.from) {
             auto before = lines_between(e.block, e.from, *s);
             if (before.size() < 2 || before.size() > static_cast<size_t>(room)) continue;

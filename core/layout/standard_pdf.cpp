@@ -5,6 +5,7 @@
 #include "layout/column_wrap.hpp"
 #include "layout/standard_format.hpp"
 #include "layout/standard_pages.hpp"
+#include "text/shaping.hpp"
 
 namespace rq::core {
 namespace {
@@ -31,7 +32,7 @@ std::vector<std::u32string> field_lines(std::string_view text, size_t columns) {
 void title_page(layout_page& page, const export_request& request) {
     const double middle = page.width / 2;
     auto centred = [&](int row, std::u32string_view text) {
-        add_text(page, middle - text.size() * column_width / 2, row, text);
+        add_text(page, middle - text_width(pdf_font::courier_prime, font_size, text) / 72 / 2, row, text);
     };
     int row = static_cast<int>((page.height / 3 - text_top) / line_height + 0.5) - 1;
     for (const auto& line : field_lines(pdf_title(request), 60)) centred(row++, upper_case(line));
@@ -50,7 +51,8 @@ void title_page(layout_page& page, const export_request& request) {
     if (!request.draft_date.empty()) {
         const auto draft = field_lines(request.draft_date, 25);
         row = lines_per_page - static_cast<int>(draft.size());
-        for (const auto& line : draft) add_text(page, right_edge - line.size() * column_width, row++, line);
+        for (const auto& line : draft)
+            add_text(page, right_edge - text_width(pdf_font::courier_prime, font_size, line) / 72, row++, line);
     }
 }
 
@@ -115,6 +117,26 @@ void add_script_line(layout_page& page, const page_line& line, const script_docu
         marks = line_marks(block, block.styles.empty() ? none : unprinted.of(script, line.block), line, text.size());
     }
     const double y = baseline(line.row);
+    // A block whose first strong character is right-to-left ends at its column's right edge; text of
+    // other scripts is drawn whole, shaped and measured as it prints.
+    const bool own_text = line.kind != line_kind::more && line.kind != line_kind::scene_number &&
+                          line.kind != line_kind::page_number;
+    const bool in_block = line.block >= 0 && static_cast<size_t>(line.block) < script.blocks.size();
+    const bool rtl = own_text && text::starts_right_to_left(in_block ? decode_utf8(script.blocks[size_t(line.block)].text) : text);
+    if (rtl || text::needs_shaping(text)) {
+        const pdf_font face = styled_face(marks.empty() ? 0u : marks[0]);
+        const double width = text_width(face, font_size, text) / 72;
+        double x = line.x;
+        if (own_text) {
+            const element_format f = format_of(in_block ? script.blocks[size_t(line.block)].type : "action");
+            const double right = f.right_aligned ? right_edge : f.x + f.columns * column_width;
+            if (rtl || f.right_aligned) x = right - width;
+        }
+        page.ops.emplace_back(text_op{face, font_size, x, y, line.text, {}, rtl});
+        if (!marks.empty() && (marks[0] & text_style::underline))
+            page.ops.emplace_back(rule_op{x, y + 1.5 / 72, width, 0.6});
+        return;
+    }
     for (size_t start = 0; start < text.size();) {
         size_t end = start + 1;
         while (end < text.size() && marks[end] == marks[start]) ++end;

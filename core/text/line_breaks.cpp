@@ -1,0 +1,103 @@
+#include "text/line_breaks.hpp"
+
+#include <hb.h>
+#include <linebreak.h>
+
+#include <mutex>
+#include <vector>
+
+namespace rq::core::text {
+namespace {
+
+// A line may not start with `c`: it is drawn with the character before it.
+bool joins_previous(char32_t c) {
+    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
+        case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+            return true;
+        default:
+            return c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF);
+    }
+}
+
+}  // namespace
+
+std::vector<text_span> wrap_to_width(std::u32string_view text, double width_pt,
+                                     const std::function<double(std::u32string_view)>& width_of, size_t max_lines) {
+    static std::once_flag ready;
+    std::call_once(ready, init_linebreak);
+    const double limit = width_pt + 1e-6;
+    std::vector<text_span> lines;
+    auto width = [&](size_t from, size_t to) { return width_of(text.substr(from, to - from)); };
+    auto trimmed = [&](size_t from, size_t to) {
+        while (to > from && text[to - 1] == U' ') --to;
+        return to;
+    };
+
+    std::vector<char> breaks;
+    size_t paragraph = 0;
+    while (lines.size() < max_lines) {
+        size_t end = text.find(U'\n', paragraph);
+        if (end == std::u32string_view::npos) end = text.size();
+        const size_t length = end - paragraph;
+        breaks.assign(length, LINEBREAK_NOBREAK);
+        if (length > 0)
+            set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(text.data() + paragraph), length, nullptr,
+                                 breaks.data());
+        // Whether a line may end after the character at `i`.
+        auto may_break_after = [&](size_t i) {
+            return i + 1 == end || breaks[i - paragraph] == LINEBREAK_ALLOWBREAK ||
+                   breaks[i - paragraph] == LINEBREAK_MUSTBREAK;
+        };
+        size_t start = paragraph;
+        if (length == 0) lines.push_back({start, start});
+        while (start < end && lines.size() < max_lines) {
+            // Words (up to and with the spaces after them) join the line while it stays within the width.
+            double used = 0;
+            size_t line_end = start;
+            size_t at = start;
+            while (at < end) {
+                size_t next = at;
+                while (next < end && !may_break_after(next)) ++next;
+                next = std::min(next + 1, end);
+                const double kept = used + width(at, trimmed(at, next));
+                if (kept > limit && line_end > start) break;
+                if (kept > limit) {
+                    // A word wider than the line: as many clusters as fit, one at least.
+                    std::vector<size_t> cuts;
+                    for (size_t k = start + 1; k <= trimmed(at, next); ++k)
+                        if (k == trimmed(at, next) || !joins_previous(text[k])) cuts.push_back(k);
+                    size_t low = 0, high = cuts.size();  // cuts[0 .. low) fit
+                    while (low + 1 < high) {
+                        const size_t middle = (low + high) / 2;
+                        if (width(start, cuts[middle]) <= limit) {
+                            low = middle;
+                        } else {
+                            high = middle;
+                        }
+                    }
+                    const size_t fitting = cuts.empty() ? next : cuts[low];
+                    line_end = fitting;
+                    break;
+                }
+                used += width(at, next);
+                line_end = next;
+                at = next;
+            }
+            lines.push_back({start, trimmed(start, line_end) == start && line_end > start ? line_end
+                                                                                           : trimmed(start, line_end)});
+            start = line_end;
+            while (start < end && text[start] == U' ') ++start;
+        }
+        if (end == text.size()) break;
+        paragraph = end + 1;
+        if (paragraph == text.size() && lines.size() < max_lines) {
+            lines.push_back({paragraph, paragraph});
+            break;
+        }
+    }
+    return lines;
+}
+
+}  // namespace rq::core::text
