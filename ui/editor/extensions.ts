@@ -30,8 +30,10 @@ import { WriterNotes } from './writerNotes/writerNotes';
 import { ScreenplayShortcuts } from './screenplayShortcuts/screenplayShortcuts';
 import { TrailingParagraph } from './trailingParagraph/trailingParagraph';
 
-// A synopsis line is a paragraph marked as one; a page break is a rule marked as one.
-const ScriptParagraph = Paragraph.extend({ addAttributes: () => ({ synopsis: flagAttribute('synopsis') }) });
+// A synopsis line is a paragraph marked as one; a page break is a rule marked as one. Text blocks take their
+// direction from their first strong character (dir="auto"), as the screenplay elements do; it is drawn, not stored.
+const autoDirection = { HTMLAttributes: { dir: 'auto' } };
+const ScriptParagraph = Paragraph.extend({ addAttributes: () => ({ synopsis: flagAttribute('synopsis') }) }).configure(autoDirection);
 const ScriptRule = HorizontalRule.extend({ addAttributes: () => ({ pageBreak: flagAttribute('pageBreak') }) });
 
 // With `standard`, the pages are the Standard layout's, laid out by the host; without it, the measured Classic pages.
@@ -42,12 +44,12 @@ export function scriptExtensions(standard?: Partial<StandardPagesOptions>): Exte
     ScriptParagraph,
     Text,
     ...screenplayElementNodes,
-    Heading,
+    Heading.configure(autoDirection),
     BulletList,
     OrderedList,
     ListItem,
     ListKeymap,
-    CodeBlock,
+    CodeBlock.configure(autoDirection),
     ScriptRule,
     HardBreak,
     ScriptMention,

@@ -43,7 +43,7 @@ function MetadataField({ field, label, placeholder }: { field: TextField; label:
   return (
     <label className="dashboard-field">
       <span>{label}</span>
-      <input className="dashboard-input" type="text" value={value} placeholder={placeholder}
+      <input dir="auto" className="dashboard-input" type="text" value={value} placeholder={placeholder}
         onChange={(e) => updateMetadata({ [field]: e.target.value } as Partial<ProjectMetadata>)} />
     </label>
   );
@@ -86,7 +86,7 @@ export function Dashboard() {
     <div className="dashboard">
       <header className="dashboard-header">
         <div className="dashboard-header-fields">
-          <input className="dashboard-title" type="text" value={title} placeholder="Project Title" aria-label="Project Title"
+          <input dir="auto" className="dashboard-title" type="text" value={title} placeholder="Project Title" aria-label="Project Title"
             onChange={(e) => updateMetadata({ title: e.target.value })} />
           <div className="dashboard-fields">
             <MetadataField field="genre" label="Genre" placeholder="e.g. Sci-Fi, Drama" />

@@ -58,7 +58,7 @@ describe('stored JSON form', () => {
     expect(JSON.stringify(loaded.content!.slice(0, 8))).toBe(JSON.stringify(stored.content.slice(0, 8)));
     // The attributes travel in the markup too (copy and paste).
     const html = getHTMLFromFragment(loadScript(scriptSchema, stored).content, scriptSchema);
-    expect(html).toContain('<div data-scene-number="12A" class="scene-heading">');
+    expect(html).toContain('<div data-scene-number="12A" class="scene-heading" dir="auto">');
     expect(JSON.stringify(toStoredJson(loadScript(scriptSchema, html)).content!.slice(0, 8))).toBe(JSON.stringify(stored.content.slice(0, 8)));
   });
 

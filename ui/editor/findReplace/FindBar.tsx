@@ -117,7 +117,7 @@ export function FindBar({ editor }: { editor: Editor }) {
   return (
     <div className="find-bar" role="search" aria-label="Find and replace" onKeyDown={onBarKey}>
       <div className="find-row">
-        <input ref={findField} className="find-field" type="text" aria-label="Find" placeholder="Find" spellCheck={false}
+        <input dir="auto" ref={findField} className="find-field" type="text" aria-label="Find" placeholder="Find" spellCheck={false}
           value={query.text} onChange={(event) => setQuery({ text: event.target.value })} onKeyDown={onFindKey} />
         <button className={query.caseSensitive ? 'find-toggle on' : 'find-toggle'} title="Match Case" aria-label="Match Case"
           aria-pressed={query.caseSensitive} onClick={() => setQuery({ caseSensitive: !query.caseSensitive })}>
@@ -146,7 +146,7 @@ export function FindBar({ editor }: { editor: Editor }) {
       </div>
       {replacing && (
         <div className="find-row">
-          <input ref={replaceField} className="find-field" type="text" aria-label="Replace with" placeholder="Replace with" spellCheck={false}
+          <input dir="auto" ref={replaceField} className="find-field" type="text" aria-label="Replace with" placeholder="Replace with" spellCheck={false}
             value={replacement} onChange={(event) => setReplacement(event.target.value)} onKeyDown={onReplaceKey} />
           <button className="find-text-button" disabled={!state.current} onClick={() => replaceWith(replaceCurrent)}>
             Replace

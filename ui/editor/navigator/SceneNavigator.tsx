@@ -238,7 +238,7 @@ export function SceneNavigator() {
           <X size={16} />
         </button>
       </header>
-      <input className="scene-navigator-filter" type="search" placeholder="Filter scenes" aria-label="Filter scenes"
+      <input dir="auto" className="scene-navigator-filter" type="search" placeholder="Filter scenes" aria-label="Filter scenes"
         value={filter} onChange={(event) => setFilter(event.target.value)} spellCheck={false} />
       <div className={drag?.moved ? 'scene-navigator-rows dragging' : 'scene-navigator-rows'} ref={list}>
         {shown.length === 0 && (

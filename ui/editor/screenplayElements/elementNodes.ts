@@ -24,7 +24,8 @@ function elementNode(type: ScreenplayElementType) {
       return [{ tag: 'div', getAttrs: (element) => (element.getAttribute('class') === className ? null : false) }];
     },
     renderHTML({ HTMLAttributes }) {
-      return ['div', { ...HTMLAttributes, class: className }, 0];
+      // Each block takes its direction from its first strong character, so right-to-left text aligns right.
+      return ['div', { ...HTMLAttributes, class: className, dir: 'auto' }, 0];
     },
   });
 }

@@ -32,17 +32,17 @@ export function TitlePage() {
   return (
     <div className="title-page">
       <div className="title-page-column">
-        <input className="title-page-title" aria-label="Title" placeholder="UNTITLED" spellCheck={spellcheck}
+        <input dir="auto" className="title-page-title" aria-label="Title" placeholder="UNTITLED" spellCheck={spellcheck}
           value={title} onChange={field('title')} />
         <div className="title-page-byline">
           <span className="title-page-label">Written by</span>
-          <input className="title-page-author" aria-label="Author" placeholder="Author Name" spellCheck={spellcheck}
+          <input dir="auto" className="title-page-author" aria-label="Author" placeholder="Author Name" spellCheck={spellcheck}
             value={author} onChange={field('author')} />
         </div>
       </div>
-      <textarea className="title-page-contact" aria-label="Contact" placeholder={contactHint} spellCheck={spellcheck}
+      <textarea dir="auto" className="title-page-contact" aria-label="Contact" placeholder={contactHint} spellCheck={spellcheck}
         value={contact} onChange={field('contact')} />
-      <textarea className="title-page-draft-date" aria-label="Draft Date" placeholder={draftDateHint} spellCheck={spellcheck}
+      <textarea dir="auto" className="title-page-draft-date" aria-label="Draft Date" placeholder={draftDateHint} spellCheck={spellcheck}
         value={draftDate} onChange={field('draftDate')} />
     </div>
   );

@@ -75,7 +75,7 @@ const ExpenseRow = memo(function ExpenseRow({ record }: { record: ProjectRecord 
         onChange={(e) => changeExpense(id, 'category', e.target.value)}>
         {offeredChoices(category, budgetCategories).map((choice) => <option key={choice} value={choice}>{choice}</option>)}
       </select>
-      <input className="budget-input budget-description" type="text" aria-label="Description" placeholder="Expense description"
+      <input dir="auto" className="budget-input budget-description" type="text" aria-label="Description" placeholder="Expense description"
         value={textOf(record, 'description')} onChange={(e) => changeExpense(id, 'description', e.target.value)} />
       <AmountField value={record.estimated} label="Estimated" onChange={(amount) => changeExpense(id, 'estimated', amount)} />
       <AmountField value={record.actual} label="Actual" onChange={(amount) => changeExpense(id, 'actual', amount)} />

@@ -66,7 +66,7 @@ const TaskRow = memo(function TaskRow(
         onClick={() => changeTask(checklistId, task.id, { completed: !done })}>
         {done && <Check size={16} strokeWidth={3} />}
       </button>
-      <input className={`checklist-task-text${done ? ' done' : ''}`} type="text" placeholder="Task description..."
+      <input dir="auto" className={`checklist-task-text${done ? ' done' : ''}`} type="text" placeholder="Task description..."
         data-task-index={index} value={text} onKeyDown={onKeyDown}
         onChange={(e) => changeTask(checklistId, task.id, { text: e.target.value })} />
       <button className="checklist-task-delete" aria-label="Delete task" onClick={() => removeTask(checklistId, task.id)}>
@@ -115,7 +115,7 @@ function ChecklistDetail({ checklist, onDelete }: { checklist: ProjectRecord; on
   return (
     <>
       <div className="checklist-title-row">
-        <input className="checklist-title" type="text" placeholder="Checklist Title" value={textOf(checklist, 'title')}
+        <input dir="auto" className="checklist-title" type="text" placeholder="Checklist Title" value={textOf(checklist, 'title')}
           onChange={(e) => updateRecord(projectStore, 'checklists', id, { title: e.target.value })} />
         <button className="checklist-delete" title="Delete Checklist" onClick={onDelete}>
           <Trash2 size={20} />

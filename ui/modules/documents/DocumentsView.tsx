@@ -30,7 +30,7 @@ const DocumentCard = memo(function DocumentCard({ record }: { record: ProjectRec
           <div className="document-size">{sizeLabel(record.size)}</div>
         </div>
       </div>
-      <input className="document-note" type="text" aria-label="Note" placeholder="Add a note..." value={textOf(record, 'notes')}
+      <input dir="auto" className="document-note" type="text" aria-label="Note" placeholder="Add a note..." value={textOf(record, 'notes')}
         onChange={(e) => updateRecord(projectStore, 'documents', record.id, { notes: e.target.value })} />
       <div className="document-footer">
         <button className="document-download" onClick={() => void downloadDocument(record)}>

@@ -29,7 +29,7 @@ const MoodCard = memo(function MoodCard({ record }: { record: ProjectRecord }) {
         </button>
       </div>
       <div className="mood-caption">
-        <input type="text" aria-label="Caption" placeholder="Add a caption..." value={textOf(record, 'caption')}
+        <input dir="auto" type="text" aria-label="Caption" placeholder="Add a caption..." value={textOf(record, 'caption')}
           onChange={(e) => updateRecord(projectStore, 'moodboard', record.id, { caption: e.target.value })} />
       </div>
     </div>

@@ -30,7 +30,7 @@ export function GrowingTextArea({ value, onChange, singleLine = false, onKeyDown
     return () => observer.disconnect();
   }, []);
   return (
-    <textarea ref={field} rows={1} {...rest} value={value}
+    <textarea dir="auto" ref={field} rows={1} {...rest} value={value}
       onChange={(e) => onChange(singleLine ? e.target.value.replace(/\r?\n/g, ' ') : e.target.value)}
       onKeyDown={(e) => {
         if (singleLine && e.key === 'Enter') e.preventDefault();

@@ -34,7 +34,7 @@ export function ShortLabelledField({ definition, record, onChange }: FieldProps<
       {definition.kind === 'select' ? (
         <SelectField definition={definition} record={record} onChange={onChange} />
       ) : (
-        <input className="dashboard-input" type="text" value={textOf(record, definition.field)} placeholder={definition.placeholder}
+        <input dir="auto" className="dashboard-input" type="text" value={textOf(record, definition.field)} placeholder={definition.placeholder}
           onChange={(e) => onChange(definition.field, e.target.value)} />
       )}
     </label>
@@ -45,12 +45,12 @@ export function ShortLabelledField({ definition, record, onChange }: FieldProps<
 const LongControl = memo(function LongControl({ definition, value, onChange }: { definition: LongField; value: string; onChange: FieldChange }) {
   if (definition.kind === 'line') {
     return (
-      <input className="dashboard-input detail-line" type="text" value={value} placeholder={definition.placeholder}
+      <input dir="auto" className="dashboard-input detail-line" type="text" value={value} placeholder={definition.placeholder}
         onChange={(e) => onChange(definition.field, e.target.value)} />
     );
   }
   return (
-    <textarea className="detail-area" style={{ height: definition.height }} value={value} placeholder={definition.placeholder}
+    <textarea dir="auto" className="detail-area" style={{ height: definition.height }} value={value} placeholder={definition.placeholder}
       onChange={(e) => onChange(definition.field, e.target.value)} />
   );
 });

@@ -44,17 +44,17 @@ const EventCard = memo(function EventCard({ record, position, isFirst, isLast }:
         <button className={`timeline-arrow${isLast ? ' faint' : ''}`} aria-label="Move later" onClick={() => move(position, 1)}>▼</button>
       </div>
       <div className="timeline-time">
-        <input type="text" aria-label="Time" placeholder="08:00 AM" value={textOf(record, 'time')}
+        <input dir="auto" type="text" aria-label="Time" placeholder="08:00 AM" value={textOf(record, 'time')}
           onChange={(e) => changeEvent(id, 'time', e.target.value)} />
       </div>
       <div className="timeline-details">
         <div className="timeline-details-row">
-          <input className="timeline-title" type="text" aria-label="Title" placeholder="Scene Name or Event"
+          <input dir="auto" className="timeline-title" type="text" aria-label="Title" placeholder="Scene Name or Event"
             value={textOf(record, 'title')} onChange={(e) => changeEvent(id, 'title', e.target.value)} />
-          <input className="timeline-location" type="text" aria-label="Location" placeholder="Location"
+          <input dir="auto" className="timeline-location" type="text" aria-label="Location" placeholder="Location"
             value={textOf(record, 'location')} onChange={(e) => changeEvent(id, 'location', e.target.value)} />
         </div>
-        <input className="timeline-notes" type="text" aria-label="Notes" placeholder="Notes (e.g. Cast needed, Props)..."
+        <input dir="auto" className="timeline-notes" type="text" aria-label="Notes" placeholder="Notes (e.g. Cast needed, Props)..."
           value={textOf(record, 'notes')} onChange={(e) => changeEvent(id, 'notes', e.target.value)} />
       </div>
       <button className="timeline-delete" aria-label="Delete event" onClick={() => deleteRecord(projectStore, 'timeline', id)}>
