@@ -2,6 +2,8 @@
 
 #include <simdjson.h>
 
+#include "project_reader.hpp"
+
 namespace rq::core {
 namespace {
 
@@ -12,67 +14,8 @@ std::string quoted(const std::string& path) {
     return "\"" + path + "\"";
 }
 
-bool absent(const simdjson::simdjson_result<element>& field) {
-    return field.error() != simdjson::SUCCESS || field.value_unsafe().is_null();
-}
-
-result<std::string> optional_string(const element& object, const char* key, const std::string& path) {
-    auto field = object[key];
-    if (absent(field)) return std::string();
-    std::string_view text;
-    if (field.get_string().get(text) != simdjson::SUCCESS) return fail(quoted(path) + " must be a string");
-    return std::string(text);
-}
-
-result<std::optional<bool>> optional_bool(const element& object, const char* key, const std::string& path) {
-    auto field = object[key];
-    if (absent(field)) return std::optional<bool>();
-    bool flag = false;
-    if (field.get_bool().get(flag) != simdjson::SUCCESS) return fail(quoted(path) + " must be true or false");
-    return std::optional<bool>(flag);
-}
-
 // Blank lines before a scene heading: 1 or 2; any other number, from a newer version, leaves the default.
 int heading_spacing_or_default(double lines) { return lines == 1 || lines == 2 ? static_cast<int>(lines) : 2; }
-
-result<int> optional_heading_spacing(const element& object, const std::string& path) {
-    auto field = object["headingSpacing"];
-    if (absent(field)) return 2;
-    double lines = 0;
-    if (field.get_double().get(lines) != simdjson::SUCCESS) return fail(quoted(path) + " must be 1 or 2");
-    return heading_spacing_or_default(lines);
-}
-
-result<std::vector<list_entry>> entries(const element& object, const char* key) {
-    std::vector<list_entry> list;
-    auto field = object[key];
-    if (absent(field)) return list;
-    simdjson::dom::array items;
-    if (field.get_array().get(items) != simdjson::SUCCESS) return fail(quoted(key) + " must be a list");
-    size_t index = 0;
-    for (element item : items) {
-        const std::string path = std::string(key) + "[" + std::to_string(index++) + "]";
-        if (!item.is_object()) return fail(quoted(path) + " must be an object");
-        list_entry entry;
-        std::string_view id;
-        if (item["id"].get_string().get(id) == simdjson::SUCCESS) entry.id = std::string(id);
-        auto name = optional_string(item, "name", path + ".name");
-        if (!name) return fail(name.error());
-        entry.name = std::move(name).value();
-        auto description = optional_string(item, "description", path + ".description");
-        if (!description) return fail(description.error());
-        entry.description = std::move(description).value();
-        auto photo = item["photoDataUrl"];
-        if (!absent(photo)) {
-            std::string_view url;
-            if (photo.get_string().get(url) != simdjson::SUCCESS)
-                return fail(quoted(path + ".photoDataUrl") + " must be a string");
-            entry.photo = url;
-        }
-        list.push_back(std::move(entry));
-    }
-    return list;
-}
 
 // The timeline's events in order; fields that are not text read as empty (the reports only show them).
 std::vector<timeline_event> timeline_of(const element& list) {
@@ -88,30 +31,6 @@ std::vector<timeline_event> timeline_of(const element& list) {
         events.push_back({text("title"), text("time"), text("location"), text("notes")});
     }
     return events;
-}
-
-// The three lists, read into the request.
-result<unit> read_lists(const element& object, export_request& request) {
-    for (auto [key, target] : {std::pair{"characters", &request.characters}, std::pair{"locations", &request.locations},
-                               std::pair{"props", &request.props}}) {
-        auto list = entries(object, key);
-        if (!list) return fail(list.error());
-        *target = std::move(list).value();
-    }
-    element timeline;
-    if (object["timeline"].get(timeline) == simdjson::SUCCESS) request.timeline = timeline_of(timeline);
-    return unit{};
-}
-
-// Parses `json` in place (padded, not copied) and keeps the parser alive for the views into it.
-result<std::pair<std::shared_ptr<simdjson::dom::parser>, element>> parse(std::string& json, const char* what) {
-    json.reserve(json.size() + simdjson::SIMDJSON_PADDING);
-    auto parser = std::make_shared<simdjson::dom::parser>();
-    element root;
-    if (parser->parse(json.data(), json.size(), false).get(root) != simdjson::SUCCESS)
-        return fail(std::string("the ") + what + " is not valid JSON");
-    if (!root.is_object()) return fail(std::string("the ") + what + " must be a JSON object");
-    return std::pair{std::move(parser), root};
 }
 
 }  // namespace
@@ -399,75 +318,103 @@ result<export_request> parse_export_payload(std::string json) {
 
 namespace {
 
-// The project's page layout, paper and scene numbers; a name this version does not know leaves the default, so a file
-// from a newer version still exports.
-result<unit> read_page_settings(const element& metadata, page_settings& pages) {
-    auto layout = optional_string(metadata, "pageLayout", "metadata.pageLayout");
-    if (!layout) return fail(layout.error());
-    auto paper = optional_string(metadata, "paperSize", "metadata.paperSize");
-    if (!paper) return fail(paper.error());
-    pages.layout = page_layout_named(layout.value()).value_or(page_layout::classic);
-    pages.standard.paper = paper_size_named(paper.value()).value_or(paper_size::letter);
-    auto scene_numbers = optional_bool(metadata, "sceneNumbers", "metadata.sceneNumbers");
-    if (!scene_numbers) return fail(scene_numbers.error());
-    pages.standard.scene_numbers = scene_numbers.value().value_or(false);
-    auto spacing = optional_heading_spacing(metadata, "metadata.headingSpacing");
-    if (!spacing) return fail(spacing.error());
-    pages.standard.blank_lines_before_heading = spacing.value();
-    auto auto_contd = optional_bool(metadata, "autoContd", "metadata.autoContd");
-    if (!auto_contd) return fail(auto_contd.error());
-    pages.standard.auto_contd = auto_contd.value().value_or(true);
-    return unit{};
+// A project's fields as the interface's exports read them: a value of another type than expected reads as
+// absent, so every file that opens in the application exports.
+std::string text_of(const element& object, std::string_view key) {
+    element value;
+    std::string_view text;
+    if (last_field(object, key, value) && value.get_string().get(text) == simdjson::SUCCESS) return std::string(text);
+    return {};
+}
+
+bool is_true(const element& object, std::string_view key) {
+    element value;
+    return last_field(object, key, value) && value.is_bool() && value.get_bool().value_unsafe();
+}
+
+bool is_false(const element& object, std::string_view key) {
+    element value;
+    return last_field(object, key, value) && value.is_bool() && !value.get_bool().value_unsafe();
+}
+
+void read_page_settings(const element& metadata, page_settings& pages) {
+    pages.layout = text_of(metadata, "pageLayout") == "standard" ? page_layout::standard : page_layout::classic;
+    pages.standard.paper = text_of(metadata, "paperSize") == "a4" ? paper_size::a4 : paper_size::letter;
+    pages.standard.scene_numbers = is_true(metadata, "sceneNumbers");
+    element spacing;
+    double lines = 0;
+    pages.standard.blank_lines_before_heading =
+        last_field(metadata, "headingSpacing", spacing) && spacing.get_double().get(lines) == simdjson::SUCCESS &&
+                lines == 1
+            ? 1
+            : 2;
+    pages.standard.auto_contd = !is_false(metadata, "autoContd");
+}
+
+std::vector<list_entry> records_of(const element& root, std::string_view key) {
+    std::vector<list_entry> list;
+    element value;
+    simdjson::dom::array items;
+    if (!last_field(root, key, value) || value.get_array().get(items) != simdjson::SUCCESS) return list;
+    for (element item : items) {
+        if (!item.is_object() && !item.is_array()) continue;
+        list_entry entry;
+        entry.id = text_of(item, "id");
+        entry.name = text_of(item, "name");
+        entry.description = text_of(item, "description");
+        element photo;
+        std::string_view url;
+        if (last_field(item, "photoDataUrl", photo) && photo.get_string().get(url) == simdjson::SUCCESS) entry.photo = url;
+        list.push_back(std::move(entry));
+    }
+    return list;
 }
 
 }  // namespace
 
-result<export_request> read_project_for_export(std::string json, export_options options) {
-    auto parsed = parse(json, "project file");
-    if (!parsed) return fail(parsed.error());
-    auto [parser, root] = std::move(parsed).value();
-
+export_request read_project_for_export(const project_file& file, export_options options) {
+    const element& root = project_root(*file.parsed);
     export_request request;
-    request.storage = parser;
+    request.storage = file.parsed;
     request.options = options;
 
-    int64_t version = 0;
-    const bool whole = root["version"].get_int64().get(version) == simdjson::SUCCESS && version == 2;
-    auto metadata = root["metadata"];
-    if (!absent(metadata)) {
-        const element node = metadata.value_unsafe();
-        if (!node.is_object()) return fail("\"metadata\" must be an object");
+    const bool whole = file.kind == project_kind::whole;
+    element metadata;
+    if (last_field(root, "metadata", metadata)) {
         for (const char* key :
              {"title", "author", "contact", "draftDate", "credit", "source", "copyright", "titleNotes"}) {
             // An older file lends only its title.
             if (!whole && std::string_view(key) != "title") continue;
-            auto text = optional_string(node, key, std::string("metadata.") + key);
-            if (!text) return fail(text.error());
-            *title_page_field(request, key) = std::move(text).value();
+            *title_page_field(request, key) = text_of(metadata, key);
         }
-        if (whole)
-            if (auto pages = read_page_settings(node, request.pages); !pages) return fail(pages.error());
+        if (whole) read_page_settings(metadata, request.pages);
     }
 
-    const char* script_key = whole ? "scriptContent" : "content";
-    auto script = root[script_key];
-    if (!absent(script)) {
-        const element node = script.value_unsafe();
-        std::string_view markup;
-        if (node.is_object()) {
-            request.script = read_script_document(node);
-        } else if (node.get_string().get(markup) == simdjson::SUCCESS) {
+    // The script: a document, or markup text read with the editor's rules; anything else is no script.
+    element script;
+    std::string_view markup;
+    if (last_field(root, whole ? "scriptContent" : "content", script)) {
+        if (script.is_object()) {
+            request.script = read_script_document(script);
+        } else if (script.get_string().get(markup) == simdjson::SUCCESS) {
             request.script = parse_script_markup(markup);
-        } else {
-            return fail(quoted(script_key) + " must be a script document, a string or null");
         }
     }
 
-    if (whole)
-        if (auto lists = read_lists(root, request); !lists) return fail(lists.error());
-    // The parser copied every string it kept; the text itself is not needed any more.
-    std::string().swap(json);
+    if (whole) {
+        request.characters = records_of(root, "characters");
+        request.locations = records_of(root, "locations");
+        request.props = records_of(root, "props");
+        element timeline;
+        if (last_field(root, "timeline", timeline)) request.timeline = timeline_of(timeline);
+    }
     return request;
+}
+
+result<export_request> read_project_for_export(std::string json, export_options options) {
+    auto file = read_project_text(std::move(json));
+    if (!file) return fail(file.error());
+    return read_project_for_export(file.value(), options);
 }
 
 }  // namespace rq::core

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "export_request.hpp"
+#include "project_reader.hpp"
 #include "result.hpp"
 
 namespace rq::core {
@@ -25,12 +26,15 @@ namespace rq::core {
 // The text is taken whole so that big payloads are not copied.
 result<export_request> parse_export_payload(std::string json);
 
-// A project file's JSON ("project.json" of an archive, or an older plain-JSON file) with the given
-// options: version 2 is a whole project, with the page layout, paper and scene numbers of its metadata
-// ("pageLayout": "classic" or "standard", "paperSize": "letter" or "a4", "sceneNumbers": true or false,
-// "autoContd": false for no automatic CONT'D;
-// Classic when absent) and the title-page fields of its metadata (the payload's names); an older file gives its
-// "content" as the script and its title. A script stored as markup text is read with the editor's markup rules.
+// A project read by the project reader (project_reader.hpp), with the given options: a whole project gives
+// the page layout, paper and scene numbers of its metadata ("pageLayout": "standard", "paperSize": "a4",
+// "sceneNumbers": true, "headingSpacing": 1, "autoContd": false; Classic on Letter otherwise) and the
+// title-page fields of its metadata (the payload's names); an older file gives its "content" as the script
+// and its title. A script stored as markup text is read with the editor's markup rules. As in the
+// interface's exports, a field of another type reads as absent and a list entry that is no object is skipped.
+export_request read_project_for_export(const project_file& file, export_options options);
+
+// The same from a project file's JSON text, refused as the project reader refuses it.
 result<export_request> read_project_for_export(std::string json, export_options options);
 
 }  // namespace rq::core

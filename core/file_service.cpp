@@ -1,10 +1,13 @@
 #include "file_service.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +69,36 @@ mode_t current_umask() {
     mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
+}
+
+// Our temporary files are ".<name>.XXXXXX" beside the target, the six characters from mkostemp.
+bool is_our_temp_name(std::string_view entry, std::string_view target_name) {
+    if (entry.size() != target_name.size() + 8 || entry[0] != '.' || entry.substr(1, target_name.size()) != target_name ||
+        entry[target_name.size() + 1] != '.')
+        return false;
+    for (char c : entry.substr(target_name.size() + 2))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// Removes what earlier writes to `path` left behind when they were killed or cut short. A write holds
+// an exclusive lock on its temporary file until the rename, so a file whose lock can be taken has no
+// writer any more; an empty one younger than a minute may be a write that has not taken its lock yet.
+void remove_stale_temps(const std::string& path) {
+    const std::string folder = parent_folder(path);
+    const std::string name = base_name(path);
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+    if (!listing) return;
+    const int folder_fd = ::dirfd(listing.get());
+    while (const dirent* entry = ::readdir(listing.get())) {
+        if (!is_our_temp_name(entry->d_name, name)) continue;
+        fd_closer temp{::openat(folder_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
+        struct stat info {};
+        if (temp.fd < 0 || ::fstat(temp.fd, &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (info.st_size == 0 && std::time(nullptr) - info.st_mtime < 60) continue;
+        if (::flock(temp.fd, LOCK_EX | LOCK_NB) != 0) continue;
+        ::unlinkat(folder_fd, entry->d_name, 0);
+    }
 }
 
 }  // namespace
@@ -197,38 +230,40 @@ private:
 
 result<unit> write_file_atomic(const std::string& target, const file_producer& produce) {
     if (target.empty()) return fail("cannot write '': no such file or directory");
+    const std::string path = resolve_target(target);
     struct stat existing {};
-    if (::stat(resolve_target(target).c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
-        return os_failure("write", target, EISDIR);
+    if (::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return os_failure("write", target, EISDIR);
+    remove_stale_temps(path);
 
-    auto temp_path = create_temp_beside(target);
-    if (!temp_path) return fail(temp_path.error());
-    {
-        fd_closer temp{::open(temp_path.value().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)};
-        if (temp.fd < 0) {
-            int error_number = errno;
-            discard_temp_file(temp_path.value());
-            return os_failure("write", target, error_number);
-        }
-        file_sink sink(temp.fd);
-        std::optional<result<unit>> produced;
-        try {
-            produced.emplace(produce(sink));
-        } catch (...) {
-            discard_temp_file(temp_path.value());  // a producer that throws leaves no stray file behind
-            throw;
-        }
-        int error_number = sink.finish();
-        if (!*produced) {
-            discard_temp_file(temp_path.value());
-            return *produced;
-        }
-        if (error_number != 0) {
-            discard_temp_file(temp_path.value());
-            return os_failure("write", target, error_number);
-        }
+    std::string temp_path = parent_folder(path) + "/." + base_name(path) + ".XXXXXX";
+    // Locked until the rename, so that another write's clean-up leaves it alone.
+    fd_closer temp{::mkostemp(temp_path.data(), O_CLOEXEC)};
+    if (temp.fd < 0) return os_failure("write", target, errno);
+    ::flock(temp.fd, LOCK_EX);
+    auto give_up = [&] {
+        discard_temp_file(temp_path);
+        remove_stale_temps(path);
+    };
+    file_sink sink(temp.fd);
+    std::optional<result<unit>> produced;
+    try {
+        produced.emplace(produce(sink));
+    } catch (...) {
+        give_up();  // a producer that throws leaves no stray file behind
+        throw;
     }
-    return commit_temp_file(temp_path.value(), target);
+    int error_number = sink.finish();
+    if (!*produced) {
+        give_up();
+        return *produced;
+    }
+    if (error_number != 0) {
+        give_up();
+        return os_failure("write", target, error_number);
+    }
+    auto committed = commit_temp_file(temp_path, target);
+    if (!committed) remove_stale_temps(path);
+    return committed;
 }
 
 result<unit> write_file_atomic(const std::string& target, std::string_view bytes) {

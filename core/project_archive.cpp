@@ -19,9 +19,12 @@ struct source_releaser {
 };
 using source_ptr = std::unique_ptr<zip_source_t, source_releaser>;
 
+// "Read error" reads on as "read error"; an acronym ("CRC error") keeps its case.
 std::string describe(zip_error_t* error) {
     std::string text = zip_error_strerror(error);
-    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    if (text.size() >= 2 && std::isupper(static_cast<unsigned char>(text[0])) &&
+        !std::isupper(static_cast<unsigned char>(text[1])))
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     return text;
 }
 

@@ -8,6 +8,7 @@
 #include "script_json.hpp"
 #include "json.hpp"
 #include "project_archive.hpp"
+#include "project_reader.hpp"
 #include "save_safety.hpp"
 
 namespace rq {
@@ -47,17 +48,22 @@ void register_project_commands(ipc_router& router, platform& os) {
         auto answer = std::make_shared<ipc_response>();
         os.run_in_background(
             [answer, safety, path = path.value()] {
-                auto bytes = read_file(path);
-                if (!bytes) {
-                    *answer = ipc_response::error(500, bytes.error());
-                    return;
+                // The core's project reader, as reelquill-export uses it: the page gets only JSON it accepted.
+                try {
+                    auto file = core::read_project_path(path, [&](std::string_view bytes) {
+                        safety->prints.remember(path, fingerprint_of(path, bytes));
+                    });
+                    if (!file) {
+                        *answer = ipc_response::error(500, file.error());
+                        return;
+                    }
+                    auto read = std::move(file).value();
+                    *answer = read.from_archive
+                                  ? ipc_response{200, "application/json; charset=utf-8", std::move(read.json)}
+                                  : ipc_response::text(std::move(read.json));
+                } catch (const std::exception& error) {
+                    *answer = ipc_response::error(500, "cannot read '" + path + "': " + error.what());
                 }
-                safety->prints.remember(path, fingerprint_of(path, bytes.value()));
-                // Anything that is not a readable project archive goes back as text, for the
-                // plain-JSON project files of older versions (and for the parser to refuse).
-                auto entry = core::read_project_archive(bytes.value());
-                *answer = entry ? ipc_response{200, "application/json; charset=utf-8", std::move(entry).value()}
-                                : ipc_response::text(std::move(bytes).value());
             },
             [answer, respond] { respond(std::move(*answer)); });
     });

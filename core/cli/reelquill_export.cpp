@@ -1,4 +1,5 @@
 // reelquill-export: the exports of a project or a Fountain or FDX screenplay, without the application.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include "pdf_export.hpp"
 #include "plain_text_export.hpp"
 #include "project_archive.hpp"
+#include "project_reader.hpp"
 
 namespace {
 
@@ -54,6 +56,9 @@ int failure(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write fails with EFBIG and is reported, instead of the signal ending the tool
+    // with a partial temporary file left beside the output.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::optional<std::string> input, pdf, txt, fountain, fdx, project, layout_name, paper_name, heading_spacing,
         report_name, csv;
     bool scene_numbers = false;
@@ -140,21 +145,15 @@ int main(int argc, char** argv) {
         request = rq::core::request_of(std::move(script).value());
         request.options = options;
     } else {
-        auto bytes = rq::read_file(*input);
-        if (!bytes) return failure(bytes.error());
-        // A project archive, or an older project file of plain JSON text.
-        std::string json;
-        if (rq::core::looks_like_archive(bytes.value())) {
-            auto entry = rq::core::read_project_archive(bytes.value());
-            if (!entry) return failure("cannot read '" + *input + "': " + entry.error());
-            json = std::move(entry).value();
-        } else {
-            json = std::move(bytes).value();
+        // The application's own reader: a file exports exactly when it opens there.
+        auto read = rq::core::read_project_path(*input);
+        if (!read) {
+            // The system's reasons already name the file ("cannot open '…': …"); the reader's do not.
+            const std::string& why = read.error();
+            return failure(why.starts_with("cannot ") ? why : "cannot read '" + *input + "': " + why);
         }
-        if (project) project_json = json;
-        auto read = rq::core::read_project_for_export(std::move(json), options);
-        if (!read) return failure("cannot read '" + *input + "': " + read.error());
-        request = std::move(read).value();
+        if (project) project_json = read.value().json;
+        request = rq::core::read_project_for_export(read.value(), options);
     }
 
     // The command line's choices win over the project's.

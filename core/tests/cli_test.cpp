@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "interchange/fountain.hpp"
 #include "layout/standard_text.hpp"
 #include "plain_text_export.hpp"
@@ -11,6 +14,8 @@
 #include "test_data.hpp"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct outcome {
     int status;
@@ -101,7 +106,7 @@ TEST(ExportTool, BadInputIsRefusedWithAClearMessage) {
          "reelquill-export: --paper, --scene-numbers, --heading-spacing and --credit-footer go with the standard layout"},
         {missing + " --pdf x.pdf", 1, "reelquill-export: cannot open '" + missing + "': no such file or directory"},
         {dir.file("notes.txt") + " --txt " + dir.file("old.txt"), 1,
-         "reelquill-export: cannot read '" + dir.file("notes.txt") + "': the project file is not valid JSON"},
+         "reelquill-export: cannot read '" + dir.file("notes.txt") + "': the file is neither a ReelQuill project archive nor JSON text"},
         {dir.file("cut.reelquill") + " --txt " + dir.file("old.txt"), 1,
          "reelquill-export: cannot read '" + dir.file("cut.reelquill") + "': damaged archive: not a zip archive"},
     };
@@ -297,6 +302,39 @@ TEST(ExportTool, ReportsAsCsvThatPythonReadsAndAsPdf) {
         EXPECT_EQ(refusal.status, 2) << c.arguments;
         EXPECT_TRUE(contains(refusal.output, c.message)) << refusal.output;
     }
+}
+
+TEST(ExportTool, RefusesWhatTheApplicationRefusesWithItsMessage) {
+    const std::string file = std::string(REELQUILL_TEST_DATA) + "/project-files/version-three.json";
+    temp_folder dir;
+    auto refused = run_tool(poppler::quote(file) + " --txt " + poppler::quote(dir.file("out.txt")));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.output, "reelquill-export: cannot read '" + file +
+                                  "': the file is not a ReelQuill project this version can open (version 3)\n");
+    EXPECT_FALSE(fs::exists(dir.file("out.txt")));
+}
+
+TEST(ExportTool, AFileSizeLimitIsAWriteErrorThatLeavesNoTemporaryFiles) {
+    // Run under a real limit in a shell of its own: the tool itself must not die of SIGXFSZ.
+    temp_folder dir;
+    temp_folder::put(dir.file("film.reelquill"), rq::core::write_project_archive(project_json(), 0).value());
+    temp_folder::put(dir.file(".film.pdf.Ab3xYz"), "left by an export that was killed");
+    temp_folder::put(dir.file(".film.pdf.Ab3xY"), "not one of ours");
+    const auto q = poppler::quote;
+    const std::string command = "ulimit -f 2; exec " + std::string(REELQUILL_EXPORT_TOOL) + " " +
+                                q(dir.file("film.reelquill")) + " --pdf " + q(dir.file("film.pdf"));
+    FILE* pipe = ::popen(("sh -c \"" + command + "\" 2>&1").c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+    const int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(output, "reelquill-export: cannot write '" + dir.file("film.pdf") + "': file too large\n");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".film.pdf.Ab3xY", "film.reelquill"}));
 }
 
 }  // namespace

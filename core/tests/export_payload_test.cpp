@@ -121,21 +121,14 @@ TEST(ExportPayload, ProjectFilesOfBothKinds) {
     EXPECT_EQ(older.value().script.blocks[0].type, "sceneHeading");
     EXPECT_TRUE(older.value().characters.empty());
 
+    // Values of other types read as absent (project_reader_test.cpp); what is no project is refused.
     struct {
         std::string json;
         std::string error;
     } bad[] = {
-        {"PK\x03\x04", "the project file is not valid JSON"},
-        {"\"text\"", "the project file must be a JSON object"},
-        {R"({"version":2,"metadata":[]})", "\"metadata\" must be an object"},
-        {R"({"version":2,"metadata":{"author":1}})", "\"metadata.author\" must be a string"},
-        {R"({"version":2,"metadata":{"copyright":false}})", "\"metadata.copyright\" must be a string"},
-        {R"({"version":2,"metadata":{"pageLayout":true}})", "\"metadata.pageLayout\" must be a string"},
-        {R"({"version":2,"metadata":{"paperSize":4}})", "\"metadata.paperSize\" must be a string"},
-        {R"({"version":2,"metadata":{"sceneNumbers":"yes"}})", "\"metadata.sceneNumbers\" must be true or false"},
-        {R"({"version":2,"scriptContent":1})", "\"scriptContent\" must be a script document, a string or null"},
-        {R"({"content":true})", "\"content\" must be a script document, a string or null"},
-        {R"({"version":2,"props":[{"name":null,"description":2}]})", "\"props[0].description\" must be a string"},
+        {"PK\x03\x04", "the file is neither a ReelQuill project archive nor JSON text"},
+        {"\"text\"", "the file does not hold a ReelQuill project"},
+        {R"({"version":3,"content":true})", "the file is not a ReelQuill project this version can open (version 3)"},
     };
     for (const auto& c : bad) {
         auto parsed = read_project_for_export(c.json, {});
@@ -176,9 +169,6 @@ TEST(ExportPayload, ProjectPageLayoutIsReadFromTheMetadata) {
         EXPECT_EQ(read.value().pages.standard.blank_lines_before_heading, c.heading_spacing) << c.metadata;
         EXPECT_EQ(read.value().pages.standard.auto_contd, c.auto_contd) << c.metadata;
     }
-    auto wrong = read_project_for_export(R"({"version":2,"metadata":{"headingSpacing":"two"}})", {});
-    ASSERT_FALSE(wrong);
-    EXPECT_EQ(wrong.error(), "\"metadata.headingSpacing\" must be 1 or 2");
     // An older file lends only its title.
     auto older = read_project_for_export(R"({"metadata":{"pageLayout":"standard"},"content":""})", {});
     ASSERT_TRUE(older);

@@ -1,6 +1,7 @@
 // Saving and opening project files.
 import * as host from '../host/client';
 import type { Ask } from './questions';
+import { parseProjectText, projectFileText } from './projectFileFormat';
 import { addRecentProject } from './recentProjects';
 import { createSaveQueue, type SaveQueue } from './saveQueue';
 import { importedProjectData, isOpenableFile, isScriptFile, openFilters } from './scriptImport';
@@ -27,12 +28,7 @@ export interface ProjectFileContext {
   ask?: Ask;
 }
 
-// The file record: version 2 first, then every top-level field of the project in its order.
-export function projectFileText(data: ProjectData): string {
-  const record: Record<string, unknown> = { version: 2, ...data };
-  record.version = 2;
-  return JSON.stringify(record);
-}
+export { parseProjectText, projectFileText };
 
 function reason(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
@@ -138,23 +134,6 @@ export function saveProject(context: ProjectFileContext, isAutoSave: boolean): P
     queues.set(context, queue);
   }
   return queue.request(isAutoSave ? 'auto' : 'manual');
-}
-
-// Parses a project file's text into the record to install; refuses what is no project of ours.
-export function parseProjectText(text: string): { record: Record<string, unknown>; isFullProject: boolean } {
-  const parsed: unknown = JSON.parse(text);
-  if (!parsed || typeof parsed !== 'object' || Array.isArray(parsed)) {
-    throw new Error('the file does not hold a ReelQuill project');
-  }
-  const record = parsed as Record<string, unknown>;
-  if (record.version === 2) return { record, isFullProject: true };
-  // Older files carry the script as text under "content"; anything else (a newer version, or
-  // some other JSON) must not be taken for one, or the next save would overwrite it.
-  if (typeof record.content !== 'string') {
-    const version = record.version === undefined ? 'no version' : `version ${JSON.stringify(record.version)}`;
-    throw new Error(`the file is not a ReelQuill project this version can open (${version})`);
-  }
-  return { record, isFullProject: false };
 }
 
 // Worded like the window's close question, with what is about to replace the project.

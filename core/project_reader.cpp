@@ -1,0 +1,399 @@
+#include "project_reader.hpp"
+
+#include <simdjson.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "file_service.hpp"
+#include "project_archive.hpp"
+
+namespace rq::core {
+
+struct parsed_project {
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+};
+
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+const char* const not_json = "the file is neither a ReelQuill project archive nor JSON text";
+
+std::string megabytes(size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+std::string too_large(size_t limit) {
+    return "the project file is damaged or too large to open: " + std::string(project_entry_name) + " would exceed " +
+           megabytes(limit);
+}
+
+// libzip's messages start with a capital ("CRC error", "Read error"); lower the first letter only when
+// the word is not an acronym, so that the message reads on after "damaged archive: ".
+std::string describe(zip_error_t* error) {
+    std::string text = zip_error_strerror(error);
+    if (text.size() >= 2 && std::isupper(static_cast<unsigned char>(text[0])) &&
+        !std::isupper(static_cast<unsigned char>(text[1])))
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+struct archive_closer {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct source_releaser {
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+
+// "project.json" of an archive, inflated no further than its recorded size and the limit.
+result<std::string> inflate_entry(std::string_view bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    std::unique_ptr<zip_source_t, source_releaser> source(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error));
+    if (!source) return fail("damaged archive: " + describe(&error));
+    std::unique_ptr<zip_t, archive_closer> archive(zip_open_from_source(source.get(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!archive) {
+        std::string message = "damaged archive: " + describe(&error);
+        zip_error_fini(&error);
+        return fail(message);
+    }
+    source.release();  // owned by the archive now
+
+    zip_stat_t info;
+    zip_stat_init(&info);
+    if (zip_stat(archive.get(), project_entry_name, 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE))
+        return fail(std::string("the archive holds no \"") + project_entry_name + "\"");
+    const size_t limit = project_json_limit(bytes.size());
+    if (info.size > limit) return fail(too_large(limit));
+
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(zip_fopen_index(archive.get(), info.index, 0), zip_fclose);
+    if (!entry) return fail("damaged archive: " + describe(zip_get_error(archive.get())));
+    const size_t recorded = static_cast<size_t>(info.size);
+    std::string text;
+    // Room for the padding the JSON parser reads past the end; a lying size costs no more than it says.
+    text.reserve(std::min<size_t>(recorded, size_t{64} << 20) + simdjson::SIMDJSON_PADDING);
+    char buffer[1 << 16];
+    for (;;) {
+        zip_int64_t got = zip_fread(entry.get(), buffer, sizeof buffer);
+        if (got < 0) return fail("damaged archive: " + describe(zip_file_get_error(entry.get())));
+        if (got == 0) break;
+        if (text.size() + static_cast<size_t>(got) > recorded)
+            return fail("damaged archive: " + std::string(project_entry_name) + " holds more than its recorded " +
+                        std::to_string(recorded) + " bytes");
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    if (text.size() != recorded) return fail("damaged archive: the entry is shorter than recorded");
+    return text;
+}
+
+// The text as the page's UTF-8 decoding gives it: no leading byte-order mark, and each maximal
+// invalid subpart of a sequence replaced by U+FFFD (the WHATWG decoder's rule).
+void decode_as_the_page_does(std::string& text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    if (simdjson::validate_utf8(text.data(), text.size())) return;
+    const char* const replacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size() + text.size() / 8 + simdjson::SIMDJSON_PADDING);
+    size_t start = 0, needed = 0, seen = 0;
+    unsigned char lower = 0x80, upper = 0xBF;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (needed == 0) {
+            start = i++;
+            if (byte <= 0x7F) {
+                out.push_back(static_cast<char>(byte));
+            } else if (byte >= 0xC2 && byte <= 0xDF) {
+                needed = 1;
+            } else if (byte >= 0xE0 && byte <= 0xEF) {
+                if (byte == 0xE0) lower = 0xA0;
+                if (byte == 0xED) upper = 0x9F;
+                needed = 2;
+            } else if (byte >= 0xF0 && byte <= 0xF4) {
+                if (byte == 0xF0) lower = 0x90;
+                if (byte == 0xF4) upper = 0x8F;
+                needed = 3;
+            } else {
+                out += replacement;
+            }
+            continue;
+        }
+        if (byte < lower || byte > upper) {
+            // The byte is not consumed: it may start the next sequence.
+            needed = seen = 0;
+            lower = 0x80, upper = 0xBF;
+            out += replacement;
+            continue;
+        }
+        lower = 0x80, upper = 0xBF;
+        ++i;
+        if (++seen == needed) {
+            out.append(text, start, i - start);
+            needed = seen = 0;
+        }
+    }
+    if (needed != 0) out += replacement;
+    text = std::move(out);
+}
+
+bool hex_digits(std::string_view text, size_t at, unsigned& value) {
+    if (at + 4 > text.size()) return false;
+    auto [end, error] = std::from_chars(text.data() + at, text.data() + at + 4, value, 16);
+    return error == std::errc() && end == text.data() + at + 4;
+}
+
+// What JSON.parse takes and simdjson does not, rewritten in place without changing any length: lone
+// surrogate escapes become \ufffd (what the page's text becomes when written out as UTF-8) and numbers
+// beyond a double's range or an integer's precision become a double of the same magnitude. Only the
+// copy the core reads is changed; the page gets the text as it was. False when nothing was changed.
+bool rewrite_for_the_parser(std::string& text) {
+    bool changed = false;
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '"') {
+                in_string = false;
+            } else if (c == '\\' && i + 1 < text.size()) {
+                if (text[i + 1] != 'u') {
+                    ++i;
+                    continue;
+                }
+                unsigned unit = 0;
+                if (!hex_digits(text, i + 2, unit)) continue;  // malformed: the parser refuses it
+                unsigned next = 0;
+                const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+                const bool paired = high && i + 11 < text.size() && text[i + 6] == '\\' && text[i + 7] == 'u' &&
+                                    hex_digits(text, i + 8, next) && next >= 0xDC00 && next <= 0xDFFF;
+                if (paired) {
+                    i += 11;
+                } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+                    text.replace(i + 2, 4, "fffd");
+                    changed = true;
+                    i += 5;
+                } else {
+                    i += 5;
+                }
+            }
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+            continue;
+        }
+        if (c != '-' && !(c >= '0' && c <= '9')) continue;
+        size_t end = i + (c == '-');
+        auto digits = [&] {
+            size_t from = end;
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+            return end - from;
+        };
+        const size_t whole = digits();
+        bool integer = true;
+        if (end < text.size() && text[end] == '.') ++end, digits(), integer = false;
+        if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+            ++end;
+            if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
+            digits();
+            integer = false;
+        }
+        const size_t length = end - i;
+        if (whole == 0 || (integer ? whole <= 18 : length < 5)) {
+            i = end - 1;
+            continue;
+        }
+        const std::string token = text.substr(i, length);
+        const double value = std::strtod(token.c_str(), nullptr);
+        std::string fixed;
+        if (std::isinf(value)) {
+            fixed = value < 0 ? "-1e308" : "1e308";  // no literal past the range is shorter than these
+        } else if (integer) {
+            char out[32];
+            int written = std::snprintf(out, sizeof out, "%.*e", static_cast<int>(length) - 8, value);
+            fixed.assign(out, static_cast<size_t>(std::max(written, 0)));
+        }
+        if (!fixed.empty() && fixed.size() <= length) {
+            fixed.resize(length, ' ');
+            text.replace(i, length, fixed);
+            changed = true;
+        }
+        i = end - 1;
+    }
+    return changed;
+}
+
+// Objects and arrays deeper than the limit; the parser has already refused anything far deeper.
+bool nests_deeper_than(const element& value, size_t limit) {
+    if (limit == 0) return value.is_object() || value.is_array();
+    simdjson::dom::array items;
+    simdjson::dom::object fields;
+    if (value.get_array().get(items) == simdjson::SUCCESS) {
+        for (element item : items)
+            if (nests_deeper_than(item, limit - 1)) return true;
+    } else if (value.get_object().get(fields) == simdjson::SUCCESS) {
+        for (auto field : fields)
+            if (nests_deeper_than(field.value, limit - 1)) return true;
+    }
+    return false;
+}
+
+std::string nested_too_deep() {
+    return "the project file is nested too deeply to open (more than " + std::to_string(json_nesting_limit) +
+           " levels)";
+}
+
+// A number as JavaScript writes it (Number.prototype.toString), for the messages the page words alike.
+std::string javascript_number(double value) {
+    if (value == 0) return "0";
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string_view scientific(buffer, static_cast<size_t>(end - buffer));
+    const bool negative = scientific.front() == '-';
+    if (negative) scientific.remove_prefix(1);
+    const size_t e = scientific.find('e');
+    std::string digits(scientific.substr(0, e));
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const int n = std::atoi(std::string(scientific.substr(e + 1)).c_str()) + 1;
+    const int k = static_cast<int>(digits.size());
+    std::string out = negative ? "-" : "";
+    if (k <= n && n <= 21) {
+        out += digits + std::string(static_cast<size_t>(n - k), '0');
+    } else if (0 < n && n <= 21) {
+        out += digits.substr(0, static_cast<size_t>(n)) + "." + digits.substr(static_cast<size_t>(n));
+    } else if (-6 < n && n <= 0) {
+        out += "0." + std::string(static_cast<size_t>(-n), '0') + digits;
+    } else {
+        out += digits.substr(0, 1) + (k > 1 ? "." + digits.substr(1) : "") + "e" + (n - 1 >= 0 ? "+" : "-") +
+               std::to_string(std::abs(n - 1));
+    }
+    return out;
+}
+
+bool is_number(const element& value, double& out) {
+    switch (value.type()) {
+        case element_type::INT64:
+            out = static_cast<double>(int64_t(value));
+            return true;
+        case element_type::UINT64:
+            out = static_cast<double>(uint64_t(value));
+            return true;
+        case element_type::DOUBLE:
+            out = double(value);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Which kind of project the record is, by the interface's rules; why not, when it is none.
+result<project_kind> kind_of(const element& root) {
+    if (!root.is_object()) return fail("the file does not hold a ReelQuill project");
+    element version;
+    const bool has_version = last_field(root, "version", version);
+    double number = 0;
+    if (has_version && is_number(version, number) && number == 2) return project_kind::whole;
+    element content;
+    if (last_field(root, "content", content)) {
+        element type;
+        std::string_view name;
+        if (content.is_string() ||
+            (content.is_object() && last_field(content, "type", type) && type.get_string().get(name) == simdjson::SUCCESS &&
+             name == "doc"))
+            return project_kind::older;
+    }
+    std::string which = "no version";
+    if (has_version) {
+        which = is_number(version, number) && std::fabs(number) < 1e21 ? "version " + javascript_number(number)
+                                                                        : "an unknown version";
+    }
+    return fail("the file is not a ReelQuill project this version can open (" + which + ")");
+}
+
+}  // namespace
+
+size_t project_json_limit(size_t file_size) {
+    const size_t scaled = file_size > project_json_ceiling / project_json_ratio ? project_json_ceiling
+                                                                                : file_size * project_json_ratio;
+    return std::min(project_json_ceiling, std::max(project_json_floor, scaled));
+}
+
+bool last_field(const element& object, std::string_view key, element& out) {
+    simdjson::dom::object fields;
+    if (object.get_object().get(fields) != simdjson::SUCCESS) return false;
+    bool found = false;
+    for (auto field : fields) {
+        if (field.key == key) {
+            out = field.value;
+            found = true;
+        }
+    }
+    return found;
+}
+
+const element& project_root(const parsed_project& parsed) { return parsed.root; }
+
+result<project_file> read_project_text(std::string json) {
+    if (json.size() > project_json_ceiling)
+        return fail("the project file is damaged or too large to open: it exceeds " + megabytes(project_json_ceiling));
+    decode_as_the_page_does(json);
+
+    auto parsed = std::make_shared<parsed_project>();
+    // Room for one level past the limit in the parser's own count, so the exact count below decides.
+    if (parsed->parser.allocate(std::max<size_t>(json.size(), 64), json_nesting_limit + 2) != simdjson::SUCCESS)
+        return fail("the project file is damaged or too large to open: not enough memory");
+    // Parsed in place: the text keeps the padding the parser reads past its end.
+    auto parse = [&](std::string& text) {
+        text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+        return parsed->parser.parse(text.data(), text.size(), false).get(parsed->root);
+    };
+    simdjson::error_code error = parse(json);
+    if (error == simdjson::STRING_ERROR || error == simdjson::NUMBER_ERROR) {
+        // The tree keeps its own copies of the strings, so the rewritten text need not outlive the parse.
+        std::string rewritten = json;
+        if (rewrite_for_the_parser(rewritten)) error = parse(rewritten);
+    }
+    if (error == simdjson::DEPTH_ERROR) return fail(nested_too_deep());
+    if (error != simdjson::SUCCESS) return fail(not_json);
+    if (nests_deeper_than(parsed->root, json_nesting_limit)) return fail(nested_too_deep());
+
+    auto kind = kind_of(parsed->root);
+    if (!kind) return fail(kind.error());
+    project_file file;
+    file.json = std::move(json);
+    file.kind = kind.value();
+    file.parsed = std::move(parsed);
+    return file;
+}
+
+result<project_file> read_project_bytes(std::string bytes) {
+    if (!looks_like_archive(bytes)) return read_project_text(std::move(bytes));
+    auto text = inflate_entry(bytes);
+    if (!text) return fail(text.error());
+    std::string().swap(bytes);
+    auto file = read_project_text(std::move(text).value());
+    if (file) {
+        auto read = std::move(file).value();
+        read.from_archive = true;
+        return read;
+    }
+    return file;
+}
+
+result<project_file> read_project_path(const std::string& path, const std::function<void(std::string_view)>& read) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<unsigned long long>(info.st_size) > project_json_ceiling)
+        return fail("the project file is damaged or too large to open: it exceeds " + megabytes(project_json_ceiling));
+    auto bytes = read_file(path);
+    if (!bytes) return fail(bytes.error());
+    if (read) read(bytes.value());
+    return read_project_bytes(std::move(bytes).value());
+}
+
+}  // namespace rq::core
