@@ -120,7 +120,7 @@ void script(page_builder& page, const script_document& document) {
             if (rtl) {
                 // Right to left: every line ends at the column's right edge.
                 const std::u32string line = i == 0 ? marker + lines[i] : lines[i];
-                const double width = text_width(style.font, 12, line) / 72;
+                const double width = text::line_width(line, style.font, 12, true) / 72;
                 page.text(style.font, 12, style.x + std::max(style.max_width - width, 0.0), page.y, line, black, true);
             } else if (centred) {
                 const double width = text_width(style.font, 12, lines[i]) / 72;

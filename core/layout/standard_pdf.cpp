@@ -125,7 +125,7 @@ void add_script_line(layout_page& page, const page_line& line, const script_docu
     const bool rtl = own_text && text::starts_right_to_left(in_block ? decode_utf8(script.blocks[size_t(line.block)].text) : text);
     if (rtl || text::needs_shaping(text)) {
         const pdf_font face = styled_face(marks.empty() ? 0u : marks[0]);
-        const double width = text_width(face, font_size, text) / 72;
+        const double width = text::line_width(text, face, font_size, rtl) / 72;
         double x = line.x;
         if (own_text) {
             const element_format f = format_of(in_block ? script.blocks[size_t(line.block)].type : "action");

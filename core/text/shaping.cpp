@@ -255,7 +255,11 @@ shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, 
 }
 
 double shaped_width(std::u32string_view line, pdf_font font, double size_pt) {
-    return shape_line(line, font, size_pt, false).width;
+    return shape_line(line, font, size_pt, starts_right_to_left(line)).width;
+}
+
+double line_width(std::u32string_view line, pdf_font font, double size_pt, bool rtl) {
+    return needs_shaping(line) ? shape_line(line, font, size_pt, rtl).width : plain_width(font, size_pt, line);
 }
 
 }  // namespace rq::core::text

@@ -50,7 +50,9 @@ bool starts_right_to_left(std::u32string_view text);
 // otherwise.
 shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, bool rtl);
 
-// The line's width in points as drawn.
+// The line's width in points as drawn, its own first strong character setting its direction.
 double shaped_width(std::u32string_view line, pdf_font font, double size_pt);
+// The same for a line of a paragraph in direction `rtl` (spaces between runs take the paragraph's font).
+double line_width(std::u32string_view line, pdf_font font, double size_pt, bool rtl);
 
 }  // namespace rq::core::text
