@@ -8,13 +8,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-7}
 installed=${REELQUILL_INSTALLED:-/usr/bin/reelquill}
-test_build=build/test/reelquill
+test_build=${REELQUILL_BINARY:-build/test/reelquill}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work" 2>/dev/null || true' EXIT
 project=${2:-}
 if [ -z "$project" ]; then
   printf 'Title: Sample\n\nINT. ROOM - DAY\n\nA line.\n' >"$work/Sample.fountain"
-  build/test/reelquill-export "$work/Sample.fountain" --project "$work/Sample.reelquill"
+  "$(dirname "$test_build")/reelquill-export" "$work/Sample.fountain" --project "$work/Sample.reelquill"
   project=$work/Sample.reelquill
 fi
 title="$(basename "$project" .reelquill) — ReelQuill"
@@ -30,7 +30,7 @@ shown_ms() {  # BINARY: milliseconds from exec to the titled window
     sleep 0.01
   done
   ms=$(( ($(date +%s%N) - start) / 1000000 ))
-  kill "$pid"; wait "$pid" 2>/dev/null || true
+  kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
   echo "$ms"
 }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }

@@ -70,13 +70,13 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CONTACT "The ReelQuill developers <packaging@reelquill.app>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screenplay editor and pre-production planner")
+# CPack puts the summary first and indents each line of the long description below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "screenplay editor and pre-production planner\n"
-    " ReelQuill is a paged screenplay editor with the pre-production material\n"
-    " around the script (characters, locations, props, mood board, checklists,\n"
-    " budget, timeline, documents and a scene breakdown with reports), kept in\n"
-    " one project file. It imports and exports Fountain and FDX screenplays and\n"
-    " exports PDF and plain text, also from the command line (reelquill-export).")
+    "ReelQuill is a paged screenplay editor with the pre-production material\n"
+    "around the script (characters, locations, props, mood board, checklists,\n"
+    "budget, timeline, documents and a scene breakdown with reports), kept in\n"
+    "one project file. It imports and exports Fountain and FDX screenplays and\n"
+    "exports PDF and plain text, also from the command line (reelquill-export).")
 string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)

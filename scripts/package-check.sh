@@ -23,7 +23,7 @@ dpkg-deb -f "$deb" Depends Recommends
 
 step "lintian"
 # Errors fail the check; warnings are printed for the record.
-lintian --fail-on error --no-tag-display-limit "$deb" | tee "$out/lintian.txt" || fail "lintian found errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" | tee "$out/lintian.txt" || fail "lintian found errors"
 
 step "install"
 if dpkg-query -W -f='${Status}' reelquill 2>/dev/null | grep -q 'install ok installed'; then
@@ -33,7 +33,11 @@ DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommen
 trap 'DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -q reelquill >/dev/null 2>&1 || true' EXIT
 [ "$(reelquill --version)" = "reelquill $version" ] || fail "reelquill --version: $(reelquill --version)"
 [ "$(reelquill-export --version)" = "reelquill-export $version" ] || fail "reelquill-export --version"
-for page in reelquill reelquill-export reelquill-thumbnailer; do man -w "$page" >/dev/null || fail "no man page for $page"; done
+# Read from the package: minimal images leave /usr/share/man out when installing.
+contents=$(dpkg-deb -c "$deb")
+for page in reelquill reelquill-export reelquill-thumbnailer; do
+  grep -q "/usr/share/man/man1/$page.1.gz\$" <<<"$contents" || fail "no man page for $page"
+done
 
 step "desktop entry, AppStream"
 desktop-file-validate /usr/share/applications/app.reelquill.ReelQuill.desktop
@@ -85,14 +89,18 @@ wait_title() {  # TITLE: the window id once a window of that title shows, else f
   echo "$id"
 }
 export XDG_CURRENT_DESKTOP=X-Generic
+# xwd sees the page only when WebKit draws into the X window itself, not through DMA-BUF.
+export WEBKIT_DISABLE_DMABUF_RENDERER=1
 start=$(date +%s%N)
-xdg-open "$out/Sample.reelquill"
+xdg-open "$out/Sample.reelquill" &  # runs the desktop entry's command in the foreground
+disown
 window=$(wait_title 'Sample — ReelQuill')
 echo "open by xdg-open, exec to project shown: $(( ($(date +%s%N) - start) / 1000000 )) ms"
 pid=$(xdotool getwindowpid "$window")
-reelquill "$out/Second.reelquill"
+# A second start hands the file to the first and ends at once; it never opens a window of its own.
+timeout 20 reelquill "$out/Second.reelquill" || { echo "the second start did not hand over and end" >&2; exit 1; }
 wait_title 'Second — ReelQuill' >/dev/null
-[ "$(xdotool search --name 'ReelQuill$' | wc -l)" -eq 1 ] || { echo "a second window opened" >&2; exit 1; }
+[ "$(xdotool search --onlyvisible --name 'ReelQuill$' | wc -l)" -eq 1 ] || { echo "a second window opened" >&2; exit 1; }
 sleep 0.5
 xwd -root -silent >"$out/screen.xwd"
 kill "$pid"
