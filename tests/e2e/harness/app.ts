@@ -272,6 +272,14 @@ export class App {
     }
   }
 
+  /** Sends `signal` to the app's own process (not the driver), e.g. SIGKILL for a crash that runs no clean-up. */
+  kill(signal: NodeJS.Signals): void {
+    const name = basename(binaryPath).slice(0, 15);
+    const app = groupMembers(this.driver.pid!).find((m) => m.name === name);
+    if (!app) throw new Error(`no ${name} process in the driver's group`);
+    process.kill(app.pid, signal);
+  }
+
   /** What the driver and the app printed so far. */
   get driverOutput(): string {
     return this.output();
