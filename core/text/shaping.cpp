@@ -3,6 +3,7 @@
 #include <fribidi.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace rq::core::text {
@@ -140,6 +141,15 @@ shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, 
     }
 
     const font_role role = role_of(font);
+    // The faces this line has used so far, asked first: the catalogue's lookup takes a lock.
+    std::vector<std::pair<hb_script_t, const font_face*>> used;
+    auto face_of = [&](hb_script_t for_script, char32_t c) -> const font_face* {
+        for (const auto& [known, face] : used)
+            if (known == for_script && face->covers(c)) return face;
+        const font_face* face = face_for(for_script, c, role, flavour);
+        if (face) used.emplace_back(for_script, face);
+        return face;
+    };
     std::set<hb_script_t> missing;
     std::vector<slot> slots(n);
     for (size_t i = 0; i < n; ++i) {
@@ -164,8 +174,8 @@ shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, 
             s.script = slots[i - 1].script;
             continue;
         }
-        s.face = face_for(script[i], c, role, flavour);
-        if (!s.face && raw[i] != script[i]) s.face = face_for(raw[i], c, role, flavour);
+        s.face = face_of(script[i], c);
+        if (!s.face && raw[i] != script[i]) s.face = face_of(raw[i], c);
         if (!s.face) {
             missing.insert(is_real_script(raw[i]) ? raw[i] : script[i]);
             if (!plain(c)) s.skip = is_mark(c);
@@ -206,7 +216,10 @@ shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, 
         }
     }
 
-    hb_buffer_t* buffer = hb_buffer_create();
+    // One buffer a thread, reused: lines are measured many times over while a script is laid out.
+    static thread_local std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> owned(hb_buffer_create(),
+                                                                                       &hb_buffer_destroy);
+    hb_buffer_t* buffer = owned.get();
     for (const auto& run : runs) {
         if (run.kind.skip) continue;
         shaped_run& drawn = out.runs.emplace_back();
@@ -250,7 +263,6 @@ shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, 
         drawn.width = pen;
         out.width += pen;
     }
-    hb_buffer_destroy(buffer);
     return out;
 }
 
