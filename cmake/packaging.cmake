@@ -89,3 +89,14 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk")
 # Debian's own triggers (shared-mime-info, desktop-file-utils, the icon cache) pick up the MIME type,
 # the desktop entry and the icons: the package needs no maintainer scripts.
 include(CPack)
+
+if(REELQUILL_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(thumbnailer_tests host/linux/tests/thumbnailer_test.cpp)
+  target_include_directories(thumbnailer_tests PRIVATE ${CMAKE_SOURCE_DIR}/core/tests)
+  target_link_libraries(thumbnailer_tests PRIVATE reelquill_core PkgConfig::GDK_PIXBUF GTest::gtest_main)
+  target_compile_definitions(thumbnailer_tests PRIVATE REELQUILL_THUMBNAILER="$<TARGET_FILE:reelquill-thumbnailer>")
+  add_dependencies(thumbnailer_tests reelquill-thumbnailer)
+  gtest_discover_tests(thumbnailer_tests)
+endif()

@@ -14,9 +14,8 @@
 #include <string>
 
 #include "export_payload.hpp"
-#include "file_service.hpp"
 #include "layout/standard_pages.hpp"
-#include "project_archive.hpp"
+#include "project_reader.hpp"
 #include "reelquill_version.hpp"
 
 namespace {
@@ -38,13 +37,13 @@ int usage_error(const std::string& message) {
 }
 
 // The picture of `metadata.poster` when it is an image data URL ("data:image/...;base64,...").
-std::optional<std::string> poster_bytes(const std::string& json) {
-    if (json.find("\"poster\"") == std::string::npos) return std::nullopt;
-    simdjson::dom::parser parser;
-    simdjson::dom::element record;
-    if (parser.parse(json).get(record)) return std::nullopt;
+std::optional<std::string> poster_bytes(const rq::core::project_file& file) {
+    if (!file.parsed) return std::nullopt;
+    simdjson::dom::element metadata, poster;
     std::string_view url;
-    if (record["metadata"]["poster"].get_string().get(url)) return std::nullopt;
+    if (!rq::core::last_field(rq::core::project_root(*file.parsed), "metadata", metadata) ||
+        !metadata.is_object() || !rq::core::last_field(metadata, "poster", poster) || poster.get_string().get(url))
+        return std::nullopt;
     const auto comma = url.find(',');
     if (url.rfind("data:image/", 0) != 0 || comma == std::string_view::npos ||
         url.substr(0, comma).find(";base64") == std::string_view::npos)
@@ -142,22 +141,15 @@ int main(int argc, char** argv) {
     }
     if (!input || !output) return usage_error("give the project and the PNG to write");
 
-    auto bytes = rq::read_file(*input);
-    if (!bytes) return failure(bytes.error());
-    // A project archive, or an older project file of plain JSON text.
-    std::string json;
-    if (rq::core::looks_like_archive(bytes.value())) {
-        auto entry = rq::core::read_project_archive(bytes.value());
-        if (!entry) return failure("cannot read '" + *input + "': " + entry.error());
-        json = std::move(entry).value();
-    } else {
-        json = std::move(bytes).value();
+    // The application's own reader, with its limits: a file shows a picture exactly when it opens.
+    auto read = rq::core::read_project_path(*input);
+    if (!read) {
+        const std::string& why = read.error();
+        return failure(why.starts_with("cannot ") ? why : "cannot read '" + *input + "': " + why);
     }
-
-    if (auto poster = poster_bytes(json); poster && write_poster(*poster, size, *output)) return 0;
-    auto request = rq::core::read_project_for_export(std::move(json), {});
-    if (!request) return failure("cannot read '" + *input + "': " + request.error());
-    if (!write_first_page(request.value().script, request.value().pages.standard, size, *output))
+    if (auto poster = poster_bytes(read.value()); poster && write_poster(*poster, size, *output)) return 0;
+    const auto request = rq::core::read_project_for_export(read.value(), {});
+    if (!write_first_page(request.script, request.pages.standard, size, *output))
         return failure("cannot write '" + *output + "'");
     return 0;
 }
