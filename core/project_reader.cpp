@@ -76,18 +76,19 @@ result<std::string> inflate_entry(std::string_view bytes) {
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(zip_fopen_index(archive.get(), info.index, 0), zip_fclose);
     if (!entry) return fail("damaged archive: " + describe(zip_get_error(archive.get())));
     const size_t recorded = static_cast<size_t>(info.size);
+    // Room as recorded (pages never written cost no memory), with the padding the JSON parser reads past
+    // the end; a lying size is caught as soon as the output passes it.
     std::string text;
-    // Room for the padding the JSON parser reads past the end; a lying size costs no more than it says.
-    text.reserve(std::min<size_t>(recorded, size_t{64} << 20) + simdjson::SIMDJSON_PADDING);
-    char buffer[1 << 16];
+    text.reserve(recorded + simdjson::SIMDJSON_PADDING);
+    std::unique_ptr<char[]> buffer(new char[size_t{1} << 20]);
     for (;;) {
-        zip_int64_t got = zip_fread(entry.get(), buffer, sizeof buffer);
+        zip_int64_t got = zip_fread(entry.get(), buffer.get(), size_t{1} << 20);
         if (got < 0) return fail("damaged archive: " + describe(zip_file_get_error(entry.get())));
         if (got == 0) break;
         if (text.size() + static_cast<size_t>(got) > recorded)
             return fail("damaged archive: " + std::string(project_entry_name) + " holds more than its recorded " +
                         std::to_string(recorded) + " bytes");
-        text.append(buffer, static_cast<size_t>(got));
+        text.append(buffer.get(), static_cast<size_t>(got));
     }
     if (text.size() != recorded) return fail("damaged archive: the entry is shorter than recorded");
     return text;
@@ -215,8 +216,10 @@ bool rewrite_for_the_parser(std::string& text) {
             fixed = value < 0 ? "-1e308" : "1e308";  // no literal past the range is shorter than these
         } else if (integer) {
             char out[32];
-            int written = std::snprintf(out, sizeof out, "%.*e", static_cast<int>(length) - 8, value);
-            fixed.assign(out, static_cast<size_t>(std::max(written, 0)));
+            // "d." and "e+308" around the digits; a double has no more than 17 significant ones.
+            const int digits_after = static_cast<int>(std::min<size_t>(length - 8, 16));
+            int written = std::snprintf(out, sizeof out, "%.*e", digits_after, value);
+            fixed.assign(out, static_cast<size_t>(std::clamp(written, 0, static_cast<int>(sizeof out) - 1)));
         }
         if (!fixed.empty() && fixed.size() <= length) {
             fixed.resize(length, ' ');

@@ -8,6 +8,7 @@ out=build/fuzz
 mkdir -p "$out/corpus/project_archive" "$out/corpus/export_payload"
 mkdir -p "$out/corpus/fdx"
 mkdir -p "$out/corpus/fountain"
+mkdir -p "$out/corpus/project_reader"
 
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Icore core/fuzz/project_archive_fuzz.cpp core/project_archive.cpp \
@@ -19,10 +20,16 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
   core/plain_text_export.cpp core/pdf_layout.cpp core/pdf_text.cpp core/standard_font_widths.cpp \
   core/bundled_fonts.cpp core/layout/page_options.cpp core/layout/column_wrap.cpp core/layout/standard_format.cpp \
   core/layout/standard_pages.cpp core/layout/standard_text.cpp core/breakdown/scene_model.cpp core/breakdown/reports.cpp core/continued_cues.cpp \
+  core/project_reader.cpp core/project_archive.cpp core/file_service.cpp $(pkg-config --cflags --libs libzip) \
   core/text/font_catalogue.cpp core/text/line_breaks.cpp core/text/shaping.cpp \
   -DREELQUILL_FONT_MONO="\"$fonts/DejaVuSansMono.ttf\"" -DREELQUILL_FONT_MONO_BOLD="\"$fonts/DejaVuSansMono-Bold.ttf\"" \
   -DREELQUILL_FONT_SANS="\"$fonts/DejaVuSans.ttf\"" -DREELQUILL_FONT_SANS_BOLD="\"$fonts/DejaVuSans-Bold.ttf\"" \
   $(pkg-config --cflags --libs simdjson freetype2 harfbuzz fribidi libunibreak fontconfig) -o "$out/export_payload_fuzz"
+
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -Icore core/fuzz/project_reader_fuzz.cpp core/project_reader.cpp core/project_archive.cpp core/file_service.cpp \
+  core/export_payload.cpp core/script_document.cpp core/script_json.cpp core/layout/page_options.cpp \
+  $(pkg-config --cflags --libs simdjson libzip) -o "$out/project_reader_fuzz"
 
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Icore core/fuzz/fdx_fuzz.cpp core/interchange/fdx.cpp \
@@ -91,7 +98,10 @@ open(os.path.join(folder, "archive.zip"), "wb").write(buffer.getvalue())
 open(os.path.join(folder, "plain.json"), "w").write('{"content":"<p>x</p>"}')
 PY
 
-for target in project_archive export_payload fdx fountain; do
+# Seeds: the project files the reader's tests share with the interface's loader.
+find core/tests/data/project-files -type f ! -name cases.json -exec cp {} "$out/corpus/project_reader/" \;
+
+for target in project_archive project_reader export_payload fdx fountain; do
   echo "-- $target"
   "$out/${target}_fuzz" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
     "$out/corpus/$target" 2>&1 | tail -n 12
