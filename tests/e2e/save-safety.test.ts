@@ -112,6 +112,15 @@ describe('recovery after a kill, and earlier versions', () => {
   });
   afterAll(() => app?.close());
 
+  test('a window that closes normally leaves no journal behind', async () => {
+    const closing = await launchApp({ dataDir });
+    await closing.clickOn('.home-card.new');
+    await closing.sendKeys(await closing.find('.dashboard-title'), ' Closed');
+    await closing.waitFor('the journal', () => journals().length === 1 || undefined);
+    await closing.close();
+    expect(journals()).toEqual([]);
+  });
+
   test('unsaved work journalled while the app runs comes back after SIGKILL, unsaved, with its title', async () => {
     const lost = await launchApp({ dataDir });
     await lost.clickOn('.home-card.new');
