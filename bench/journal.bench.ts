@@ -31,7 +31,9 @@ function round(journal: boolean, index: number): Promise<Sample> {
     if (journal) {
       journalStart = performance.now();
       const state = t.store.getState();
-      const text = JSON.stringify({ version: 2, ...state.projectData, ...{ version: 2 } });
+      const record = { version: 2, ...state.projectData };
+      record.version = 2;
+      const text = JSON.stringify(record);
       sample.journalText = performance.now() - journalStart;
       written = t.host.writeJournal(text, state.projectPath, 'Benchmark');
       sample.journalSync = performance.now() - journalStart;

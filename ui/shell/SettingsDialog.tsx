@@ -84,16 +84,19 @@ export function SettingsDialog() {
                   </select>
                 </div>
               </div>
-              <div className="settings-field">
-                <div className="settings-label">Earlier Versions Kept per Project</div>
-                <select className="dashboard-input settings-select field-select" aria-label="Earlier Versions Kept per Project"
-                  value={String(keptVersions(settings))}
-                  onChange={(e) => setGlobalSettings({ keepVersions: parseInt(e.target.value, 10) })}>
-                  {keepVersionsChoices.map(([value, label]) => <option key={value} value={String(value)}>{label}</option>)}
-                  {!keepVersionsChoices.some(([value]) => value === keptVersions(settings)) && (
-                    <option value={String(keptVersions(settings))}>{keptVersions(settings)}</option>
-                  )}
-                </select>
+              {/* Half a row, as the fields in pairs are. */}
+              <div className="settings-pair">
+                <div className="settings-field">
+                  <div className="settings-label">Earlier Versions Kept per Project</div>
+                  <select className="dashboard-input settings-select field-select" aria-label="Earlier Versions Kept per Project"
+                    value={String(keptVersions(settings))}
+                    onChange={(e) => setGlobalSettings({ keepVersions: parseInt(e.target.value, 10) })}>
+                    {keepVersionsChoices.map(([value, label]) => <option key={value} value={String(value)}>{label}</option>)}
+                    {!keepVersionsChoices.some(([value]) => value === keptVersions(settings)) && (
+                      <option value={String(keptVersions(settings))}>{keptVersions(settings)}</option>
+                    )}
+                  </select>
+                </div>
               </div>
               <div className="settings-field">
                 <div className="settings-label">Editor Font Size</div>
