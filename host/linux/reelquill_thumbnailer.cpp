@@ -36,28 +36,39 @@ int usage_error(const std::string& message) {
     return 2;
 }
 
-// The picture of `metadata.poster` when it is an image data URL ("data:image/...;base64,...").
-std::optional<std::string> poster_bytes(const rq::core::project_file& file) {
+struct poster {
+    std::string type;  // the data URL's MIME type
+    std::string bytes;
+};
+
+// The picture of `metadata.poster` when it is a PNG, JPEG or WebP data URL (the kinds the interface
+// stores), so that no other image decoder ever sees a file from outside.
+std::optional<poster> poster_of(const rq::core::project_file& file) {
     if (!file.parsed) return std::nullopt;
-    simdjson::dom::element metadata, poster;
+    simdjson::dom::element metadata, value;
     std::string_view url;
     if (!rq::core::last_field(rq::core::project_root(*file.parsed), "metadata", metadata) ||
-        !metadata.is_object() || !rq::core::last_field(metadata, "poster", poster) || poster.get_string().get(url))
+        !metadata.is_object() || !rq::core::last_field(metadata, "poster", value) || value.get_string().get(url))
         return std::nullopt;
     const auto comma = url.find(',');
-    if (url.rfind("data:image/", 0) != 0 || comma == std::string_view::npos ||
-        url.substr(0, comma).find(";base64") == std::string_view::npos)
-        return std::nullopt;
+    if (comma == std::string_view::npos) return std::nullopt;
+    std::string_view type;
+    for (std::string_view known : {"image/png", "image/jpeg", "image/webp"})
+        if (url.substr(0, comma) == "data:" + std::string(known) + ";base64") type = known;
+    if (type.empty()) return std::nullopt;
     std::string text(url.substr(comma + 1));
     gsize length = 0;
     guchar* decoded = g_base64_decode(text.c_str(), &length);
-    std::string bytes(reinterpret_cast<const char*>(decoded), length);
+    poster found{std::string(type), std::string(reinterpret_cast<const char*>(decoded), length)};
     g_free(decoded);
-    return bytes;
+    return found;
 }
 
-bool write_poster(const std::string& bytes, int size, const std::string& out) {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+bool write_poster(const poster& picture, int size, const std::string& out) {
+    // A type this system has no decoder for shows the page instead.
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_mime_type(picture.type.c_str(), nullptr);
+    if (!loader) return false;
+    const std::string& bytes = picture.bytes;
     const bool loaded = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(),
                                                 nullptr) &&
                         gdk_pixbuf_loader_close(loader, nullptr);
@@ -147,7 +158,7 @@ int main(int argc, char** argv) {
         const std::string& why = read.error();
         return failure(why.starts_with("cannot ") ? why : "cannot read '" + *input + "': " + why);
     }
-    if (auto poster = poster_bytes(read.value()); poster && write_poster(*poster, size, *output)) return 0;
+    if (auto picture = poster_of(read.value()); picture && write_poster(*picture, size, *output)) return 0;
     const auto request = rq::core::read_project_for_export(read.value(), {});
     if (!write_first_page(request.script, request.pages.standard, size, *output))
         return failure("cannot write '" + *output + "'");

@@ -90,6 +90,9 @@ TEST(Thumbnailer, ShowsThePosterOrTheFirstPage) {
         {"poster, scaled to fit", project(R"(,"poster":")" + red_poster() + "\""), "20", 20, 10, false, true},
         {"poster never enlarged", project(R"(,"poster":")" + red_poster() + "\""), "256", 40, 20, false, true},
         {"poster that is no picture", project(R"(,"poster":"data:image/png;base64,AAAA")"), "128", 99, 128, true, false},
+        // Only the kinds the interface stores reach a decoder.
+        {"poster of another kind", project(R"(,"poster":")" + red_poster().replace(5, 9, "image/tiff") + "\""), "128", 99,
+         128, true, false},
     };
     temp_folder dir;
     for (const auto& e : examples) {
