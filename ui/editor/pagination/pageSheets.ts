@@ -10,14 +10,21 @@ export class PageSheets {
     this.layer.setAttribute('aria-hidden', 'true');
   }
 
+  // Kept here: the engine counts an element's children on every read of childElementCount, so a loop on it is
+  // quadratic in the pages (seconds for a script of a thousand pages).
+  private shown = 0;
+
   get count(): number {
-    return this.layer.childElementCount;
+    return this.shown;
   }
 
   // Sheets are added or taken from the end only: the others keep their place and their number.
   setCount(count: number): void {
-    while (this.layer.childElementCount > count) this.layer.lastElementChild!.remove();
-    while (this.layer.childElementCount < count) this.layer.append(this.sheet(this.layer.childElementCount));
+    for (; this.shown > count; this.shown--) this.layer.lastElementChild!.remove();
+    if (this.shown >= count) return;
+    const added = document.createDocumentFragment();
+    for (; this.shown < count; this.shown++) added.append(this.sheet(this.shown));
+    this.layer.append(added);
   }
 
   private sheet(index: number): HTMLElement {

@@ -70,15 +70,20 @@ class Sheets {
     this.layer.setAttribute('aria-hidden', 'true');
   }
 
+  // Counted here: the engine counts an element's children on every read of childElementCount.
+  private shown = 0;
+
   draw(count: number, paper: PaperSize): void {
     const { width, height, stride } = paperGeometry(paper);
     if (this.layer.dataset.paper !== paper) {
       this.layer.replaceChildren();
       this.layer.dataset.paper = paper;
+      this.shown = 0;
     }
-    while (this.layer.childElementCount > count) this.layer.lastElementChild!.remove();
-    while (this.layer.childElementCount < count) {
-      const index = this.layer.childElementCount;
+    for (; this.shown > count; this.shown--) this.layer.lastElementChild!.remove();
+    const added = document.createDocumentFragment();
+    for (; this.shown < count; this.shown++) {
+      const index = this.shown;
       const sheet = document.createElement('div');
       sheet.className = 'standard-sheet';
       Object.assign(sheet.style, { top: `${index * stride}px`, width: `${width}px`, height: `${height}px` });
@@ -90,8 +95,9 @@ class Sheets {
         number.textContent = `${index + 1}.`;
         sheet.append(number);
       }
-      this.layer.append(sheet);
+      added.append(sheet);
     }
+    this.layer.append(added);
   }
 }
 
