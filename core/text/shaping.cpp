@@ -198,10 +198,10 @@ shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, 
     }
     // Visual order (rule L2): from the highest level down to the lowest odd one, reverse every
     // stretch of runs at that level or above.
-    FriBidiLevel highest = 0, lowest_odd = 255;
+    int highest = 0, lowest_odd = 255;
     for (const auto& run : runs) {
-        highest = std::max(highest, run.kind.level);
-        if (run.kind.level % 2) lowest_odd = std::min(lowest_odd, run.kind.level);
+        highest = std::max(highest, int(run.kind.level));
+        if (run.kind.level % 2) lowest_odd = std::min(lowest_odd, int(run.kind.level));
     }
     for (int level = highest; level >= lowest_odd && level > 0; --level) {
         for (size_t i = 0; i < runs.size();) {
