@@ -1,5 +1,6 @@
 // The "script" view: the title page sheet above the screenplay editor, drawn at the view's zoom.
 import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { painted, showBusy } from '../shell/BusyNotice';
 import { projectStore, useProjectStore } from '../state/appStore';
 import { pageSettingsOf } from '../state/pageLayout';
 import type { ProjectState } from '../state/store';
@@ -40,6 +41,20 @@ interface StoredScriptEditorProps extends ScriptViewHandlers {
   standard: StandardPageSettings | undefined;
 }
 
+// A script whose editor takes more than a moment to build: tens of thousands of blocks, or megabytes of text.
+function isLargeScript(content: unknown): boolean {
+  const blocks = (content as { content?: unknown } | null)?.content;
+  if (typeof content === 'string') return content.length > 1_000_000;
+  if (!Array.isArray(blocks)) return false;
+  if (blocks.length > 5_000) return true;
+  let length = 0;
+  for (const block of blocks as Array<{ content?: Array<{ text?: unknown }> }>) {
+    for (const child of block?.content ?? []) if (typeof child?.text === 'string') length += child.text.length;
+    if (length > 1_000_000) return true;
+  }
+  return false;
+}
+
 // The editor fed from the store without a subscription that renders on every keystroke: the editor's own
 // reports come back unchanged, so only a script that something else put there (an opened project, an undo
 // of a replace) renders it again.
@@ -62,6 +77,19 @@ function StoredScriptEditor({ standard, onUpdate, onFormatChange }: StoredScript
     },
     [onUpdate],
   );
+  // Building the editor of a large script holds the page for a while: a notice is painted first.
+  const [ready, setReady] = useState(() => !isLargeScript(content));
+  useEffect(() => {
+    if (ready) return;
+    const hide = showBusy('Preparing the script…');
+    let live = true;
+    void painted().then(() => live && setReady(true));
+    return () => {
+      live = false;
+      hide();
+    };
+  }, [ready]);
+  if (!ready) return null;
   return <ScriptEditor initialContent={content} onUpdate={report} onFormatChange={onFormatChange} standard={standard} />;
 }
 const selectZoom = (state: ProjectState) => scriptZoom(state.globalSettings);

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useMemo, useState } from 'react';
 import { ScriptViewHandlersContext, type ScriptViewHandlers } from '../editor/ScriptView';
 import { ExportDialog } from '../export/ExportDialog';
 import { useProjectStore } from '../state/appStore';
+import { BusyNotice } from './BusyNotice';
 import { HomeScreen } from './HomeScreen';
 import { ProjectLayout } from './ProjectLayout';
 import { QuestionDialog } from './QuestionDialog';
@@ -48,6 +49,7 @@ export function App() {
   return (
     <div className="app">
       <TitleBar />
+      <BusyNotice />
       {isHome ? (
         <HomeScreen />
       ) : (

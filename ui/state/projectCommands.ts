@@ -2,6 +2,7 @@
 // application's store, local storage and host.
 import { exportScript, exportTxt } from '../export/exporters';
 import * as host from '../host/client';
+import { whileBusy } from '../shell/BusyNotice';
 import { projectStore } from './appStore';
 import { restoreVersion } from './earlierVersions';
 import { createNewProject } from './newProject';
@@ -9,10 +10,14 @@ import { mayDiscardEdits, openDroppedFile, openProject, saveProject, type Projec
 import { askInApp } from './questions';
 import { offerRecovery } from './recovery';
 
+// Reading a large project takes a while, and parsing it holds the page: a notice says so until both are done.
+const fileName = (path: string) => path.slice(path.lastIndexOf('/') + 1);
+const openProjectFile: typeof host.openProjectFile = (path) => whileBusy(`Opening ${fileName(path)}…`, host.openProjectFile(path));
+
 const context: ProjectFileContext & { ask: typeof askInApp } = {
   store: projectStore,
   storage: window.localStorage,
-  host,
+  host: { ...host, openProjectFile },
   ask: askInApp,
 };
 
