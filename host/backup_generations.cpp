@@ -82,8 +82,8 @@ result<unit> keep_backup(const std::string& data_dir, const std::string& project
     for (int n = 1; fs::exists(target, error); ++n) target = base + "-" + std::to_string(n) + std::string(extension);
 
     // A link costs nothing and the save that follows renames a new file over the project, so the link
-    // keeps exactly the old contents.
-    if (::link(project_path.c_str(), target.c_str()) != 0) {
+    // keeps exactly the old contents. A project reached through a symlink keeps the file it points to.
+    if (::linkat(AT_FDCWD, project_path.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         auto bytes = read_file(project_path);
         if (!bytes) return fail(bytes.error());
         auto copied = write_file_atomic(target, bytes.value());

@@ -174,6 +174,20 @@ TEST(BackupGenerations, OtherProjectsOfTheSameNameKeepTheirOwn) {
     EXPECT_EQ(temp_folder::contents(a[0].path), "a");
 }
 
+TEST(BackupGenerations, AProjectReachedThroughASymlinkKeepsTheFileItself) {
+    temp_folder dir;
+    temp_folder::put(dir.file("real.reelquill"), "old contents");
+    std::filesystem::create_symlink(dir.file("real.reelquill"), dir.file("link.reelquill"));
+    ASSERT_TRUE(rq::keep_backup(dir.file("data"), dir.file("link.reelquill"), 10));
+    // Saved as every save is: a new file renamed over the old one.
+    temp_folder::put(dir.file("new.tmp"), "new contents");
+    std::filesystem::rename(dir.file("new.tmp"), dir.file("real.reelquill"));
+    auto kept = rq::list_backups(dir.file("data"), dir.file("link.reelquill"));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_FALSE(std::filesystem::is_symlink(kept[0].path));
+    EXPECT_EQ(temp_folder::contents(kept[0].path), "old contents");
+}
+
 // A journal writer that dies without cleaning up, as after a crash or a kill.
 void write_journal_and_die(const std::string& folder, const std::string& title, const std::string& text) {
     pid_t child = ::fork();
