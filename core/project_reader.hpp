@@ -11,7 +11,7 @@
 // checked here: each reader applies its own fallback, as the interface does.
 //
 // Limits, the same for the interface's loader (ui/state/projectFileFormat.ts):
-// - project.json may inflate to at most max(512 MiB, 100 × the file's size), never more than 1 GiB;
+// - project.json may inflate to at most max(128 MiB, 40 × the file's size), never more than 1 GiB;
 //   the entry's recorded size is checked before inflating and the output while inflating, so a bomb
 //   is refused after reading at most the limit (an entry that outgrows its recorded size at once);
 // - a plain JSON file larger than 1 GiB is refused before it is read;
@@ -32,8 +32,8 @@ class element;
 namespace rq::core {
 
 inline constexpr size_t project_json_ceiling = size_t{1} << 30;
-inline constexpr size_t project_json_floor = size_t{512} << 20;
-inline constexpr size_t project_json_ratio = 100;
+inline constexpr size_t project_json_floor = size_t{128} << 20;
+inline constexpr size_t project_json_ratio = 40;
 inline constexpr size_t json_nesting_limit = 512;
 
 // The most bytes project.json may inflate to in an archive of `file_size` bytes.

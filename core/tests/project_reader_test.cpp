@@ -129,8 +129,8 @@ TEST(ProjectReader, TheTextGoesToThePageAsWrittenButDecoded) {
 }
 
 TEST(ProjectReader, ArchiveBombsAreRefusedBeforeOrWhileInflating) {
-    EXPECT_EQ(rq::core::project_json_limit(1000), size_t{512} << 20);
-    EXPECT_EQ(rq::core::project_json_limit(size_t{8} << 20), size_t{800} << 20);
+    EXPECT_EQ(rq::core::project_json_limit(1000), size_t{128} << 20);
+    EXPECT_EQ(rq::core::project_json_limit(size_t{8} << 20), size_t{320} << 20);
     EXPECT_EQ(rq::core::project_json_limit(size_t{100} << 20), size_t{1} << 30);
 
     const size_t mebibytes = 600;
@@ -142,7 +142,7 @@ TEST(ProjectReader, ArchiveBombsAreRefusedBeforeOrWhileInflating) {
         std::string error;
     } cases[] = {
         {"says how large it is", static_cast<uint32_t>(mebibytes << 20),
-         "the project file is damaged or too large to open: project.json would exceed 512 MB"},
+         "the project file is damaged or too large to open: project.json would exceed 128 MB"},
         {"lies about its size", 4096, "damaged archive: project.json holds more than its recorded 4096 bytes"},
         {"lies within the limit", static_cast<uint32_t>(100 << 20),
          "damaged archive: project.json holds more than its recorded 104857600 bytes"},

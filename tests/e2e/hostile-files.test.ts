@@ -77,7 +77,7 @@ test('a 2 GiB archive bomb, a 10,000-deep file and a damaged archive are refused
   const started = Date.now();
   await open(join(folder, 'bomb.reelquill'));
   expect(await nextMessage(1)).toBe(
-    'Failed to open file: the project file is damaged or too large to open: project.json would exceed 512 MB');
+    'Failed to open file: the project file is damaged or too large to open: project.json would exceed 128 MB');
   const elapsed = Date.now() - started;
   expect(elapsed).toBeLessThan(10_000);
   expect(peakMiB(pid) - before).toBeLessThan(256);

@@ -158,7 +158,8 @@ describe('opening other files', () => {
     const before = await state(app);
     await app.clickOn('[aria-label="Open Project"]');
     const message = await app.waitForLog('the failure', (e) => e.kind === 'message' && app.logOf('message').length > logged);
-    expect((message as { text: string }).text).toMatch(/^Failed to open file: .*JSON/);
+    // The archive's own reason, not what a JSON parser makes of "PK".
+    expect((message as { text: string }).text).toBe('Failed to open file: damaged archive: not a zip archive');
     expect(await state(app)).toEqual(before);
     expect(readFileSync(broken(), 'latin1')).toBe('PK\u0003\u0004 this is no archive');
   });
