@@ -75,7 +75,9 @@ expect_type "$out/Sample.fountain" text/x-fountain
 step "thumbnailer"
 grep -q '^Exec=reelquill-thumbnailer' /usr/share/thumbnailers/reelquill.thumbnailer
 reelquill-thumbnailer --size 128 "$out/Sample.reelquill" "$out/thumbnail.png"
-file "$out/thumbnail.png" | grep -q 'PNG image data, 99 x 128' || fail "thumbnail: $(file "$out/thumbnail.png")"
+# A Letter page 128 pixels high: the PNG header's width and height.
+size=$(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(24); print("%d x %d" % struct.unpack(">II", d[16:24]) if d[:8] == b"\x89PNG\r\n\x1a\n" else "no PNG")' "$out/thumbnail.png")
+[ "$size" = "99 x 128" ] || fail "thumbnail: $size"
 
 step "start, open by xdg-open, hand a second file to the running window"
 # One session bus and one display for the whole run, as a desktop session has.
@@ -109,11 +111,9 @@ echo "reelquill did not end" >&2
 exit 1
 SESSION
 chmod +x "$out/session.sh"
-HOME_BEFORE=$HOME
-export HOME=$out/home XDG_DATA_HOME=$out/home/.local/share XDG_CACHE_HOME=$out/home/.cache
-mkdir -p "$HOME"
-dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" "$out/session.sh" "$out"
-export HOME=$HOME_BEFORE
+mkdir -p "$out/home"
+HOME=$out/home XDG_DATA_HOME=$out/home/.local/share XDG_CACHE_HOME=$out/home/.cache \
+  dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" "$out/session.sh" "$out"
 
 step "remove"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -q reelquill >"$out/apt-remove.txt"
