@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +139,23 @@ TEST(FileService, StreamedWriteReplacesTheFileOnlyWhenItsProducerSucceeds) {
                  std::bad_alloc);
     EXPECT_EQ(temp_folder::contents(path), "head " + big + " tail");
     EXPECT_EQ(entries_in(dir.path), 1u) << "no temporary file may be left behind";
+}
+
+TEST(FileService, AWriteRemovesTheTemporaryFilesOfKilledWritesToTheSameFileOnly) {
+    temp_folder dir;
+    for (const char* name : {".film.txt.Ab3xYz", ".film.txt.in0use", ".film.txt.Ab3xY", ".other.txt.Ab3xYz", "film.txt.Ab3xYz"})
+        temp_folder::put(dir.file(name), "partial");
+    // A write still running holds the lock on its temporary file.
+    const int running = ::open(dir.file(".film.txt.in0use").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(running, LOCK_EX), 0);
+
+    ASSERT_TRUE(rq::write_file_atomic(dir.file("film.txt"), "new"));
+    ::close(running);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".film.txt.Ab3xY", ".film.txt.in0use", ".other.txt.Ab3xYz", "film.txt",
+                                              "film.txt.Ab3xYz"}));
 }
 
 }  // namespace
