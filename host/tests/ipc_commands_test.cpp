@@ -259,14 +259,16 @@ TEST(IpcCommands, ProjectFilesArePackedAndUnpackedInTheHost) {
     EXPECT_EQ(opened.content_type, "application/json; charset=utf-8");
     EXPECT_EQ(opened.body, json);
 
-    // Older plain-JSON files and broken archives come back as their own text for the page to parse.
-    temp_folder::put(dir.file("old.reelquill"), R"({"content":"<p>INT. ROOM</p>"})");
+    // An older plain-JSON file comes back as its text, without its byte-order mark; a broken archive is
+    // refused with the archive's reason (the core's project reader decides, as for the exporter).
+    temp_folder::put(dir.file("old.reelquill"), "\xEF\xBB\xBF" R"({"content":"<p>INT. ROOM</p>"})");
+    auto text = h.call("open_project", R"({"path":")" + dir.file("old.reelquill") + "\"}");
+    EXPECT_EQ(text.content_type, "text/plain; charset=utf-8");
+    EXPECT_EQ(text.body, R"({"content":"<p>INT. ROOM</p>"})");
     temp_folder::put(dir.file("broken.reelquill"), temp_folder::contents(path).substr(0, 30));
-    for (const char* name : {"old.reelquill", "broken.reelquill"}) {
-        auto text = h.call("open_project", R"({"path":")" + dir.file(name) + "\"}");
-        EXPECT_EQ(text.content_type, "text/plain; charset=utf-8") << name;
-        EXPECT_EQ(text.body, temp_folder::contents(dir.file(name))) << name;
-    }
+    auto broken = h.call("open_project", R"({"path":")" + dir.file("broken.reelquill") + "\"}");
+    EXPECT_EQ(broken.status, 500);
+    EXPECT_EQ(broken.body, R"({"error":"damaged archive: not a zip archive"})");
 
     EXPECT_EQ(h.call("open_project", R"({"path":")" + dir.file("gone.reelquill") + "\"}").status, 500);
     EXPECT_EQ(h.call("save_project", json, {{"path", dir.file("no/folder.reelquill")}}).status, 500);
