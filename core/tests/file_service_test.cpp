@@ -55,7 +55,9 @@ TEST(FileService, ReplaceKeepsPermissionsAndFollowsSymlinks) {
 }
 
 TEST(FileService, FailedWriteLeavesTheOldFileUntouched) {
-    // A file-size limit makes the write fail part-way, as a full disk would, even for root.
+    // A file-size limit makes the write fail part-way, as a full disk would, even for root. Ignoring SIGXFSZ here
+    // stands for both executables, which ignore it themselves (run under a real limit in cli_test.cpp and in
+    // the end-to-end save test).
     temp_folder dir;
     temp_folder::put(dir.file("project.reelquill"), "precious");
     struct rlimit saved {};
