@@ -20,6 +20,10 @@
 #include "script_document.hpp"
 #include "script_json.hpp"
 
+// Measuring text of other scripts starts fontconfig, whose start-up keeps a little memory for the
+// process's life.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::string markup_text = rq::core::plain_text_export(rq::core::parse_script_markup(bytes));

@@ -117,6 +117,14 @@ private:
         if (FcInit()) m_config = FcConfigReference(nullptr);
     }
 
+    ~catalogue() {
+        for (auto& face : m_faces) {
+            hb_font_destroy(face.font);
+            hb_face_destroy(face.face);
+        }
+        if (m_config) FcConfigDestroy(m_config);
+    }
+
     // The best face of `family` (or of any family, for `c`) that is installed and has outlines the
     // PDF can embed: a family fontconfig substitutes for another does not count.
     const font_face* match(const char* family, font_role role, char32_t c) {
