@@ -78,9 +78,20 @@ public:
         return m_spans;
     }
 
+    // Whether the block's first strong character is right-to-left (its lines then end at the column's right edge).
+    bool right_to_left(const script_document& script, int block) {
+        if (block != m_direction_block) {
+            m_right_to_left = text::starts_right_to_left(decode_utf8(script.blocks[size_t(block)].text));
+            m_direction_block = block;
+        }
+        return m_right_to_left;
+    }
+
 private:
     int m_block = -1;
     std::vector<text_span> m_spans;
+    int m_direction_block = -1;
+    bool m_right_to_left = false;
 };
 
 // The marks on each character of a line that prints `block` from its character `offset`, the
@@ -122,7 +133,7 @@ void add_script_line(layout_page& page, const page_line& line, const script_docu
     const bool own_text = line.kind != line_kind::more && line.kind != line_kind::scene_number &&
                           line.kind != line_kind::page_number;
     const bool in_block = line.block >= 0 && static_cast<size_t>(line.block) < script.blocks.size();
-    const bool rtl = own_text && text::starts_right_to_left(in_block ? decode_utf8(script.blocks[size_t(line.block)].text) : text);
+    const bool rtl = own_text && (in_block ? unprinted.right_to_left(script, line.block) : text::starts_right_to_left(text));
     if (rtl || text::needs_shaping(text)) {
         const pdf_font face = styled_face(marks.empty() ? 0u : marks[0]);
         const double width = text::line_width(text, face, font_size, rtl) / 72;
