@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -110,10 +111,11 @@ std::string utf16_hex(std::u32string_view text) {
     return out;
 }
 
+// Three decimals of a point are finer than any printer; to_chars is much quicker than printf here.
 std::string number(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    return text;
+    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
+    return error == std::errc() ? std::string(text, end) : std::string("0");
 }
 
 const pdf_utf8* utf8(const std::string& text) {
