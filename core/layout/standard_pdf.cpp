@@ -141,7 +141,11 @@ void add_script_line(layout_page& page, const page_line& line, const script_docu
         if (own_text) {
             const element_format f = format_of(in_block ? script.blocks[size_t(line.block)].type : "action");
             const double right = f.right_aligned ? right_edge : f.x + f.columns * column_width;
-            if (rtl || f.right_aligned) x = right - width;
+            if (rtl || f.right_aligned) {
+                x = right - width;
+            } else if (in_block && script.blocks[size_t(line.block)].centered && f.kind == line_kind::action) {
+                x = f.x + (f.columns * column_width - width) / 2;  // centred by the width it prints at
+            }
         }
         page.ops.emplace_back(text_op{face, font_size, x, y, line.text, {}, rtl});
         if (!marks.empty() && (marks[0] & text_style::underline))
