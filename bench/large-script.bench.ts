@@ -43,38 +43,38 @@ async function openAndShow(app: App, path: string): Promise<Timing> {
     const w = window as any;
     w.__benchResult = undefined;
     void (async () => {
-    const { store, commands } = (window as any).__reelquillTest;
-    let longestGap = 0;
-    let last = performance.now();
-    const ticker = setInterval(() => {
-      const now = performance.now();
-      longestGap = Math.max(longestGap, now - last - 50);
-      last = now;
-    }, 50);
-    const frame = () => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-    const start = performance.now();
-    await commands.openProject(file);
-    const open = performance.now() - start;
-    store.getState().setCurrentView('script');
-    for (;;) {
+      const { store, commands } = (window as any).__reelquillTest;
+      let longestGap = 0;
+      let last = performance.now();
+      const ticker = setInterval(() => {
+        const now = performance.now();
+        longestGap = Math.max(longestGap, now - last - 50);
+        last = now;
+      }, 50);
+      const frame = () => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      const start = performance.now();
+      await commands.openProject(file);
+      const open = performance.now() - start;
+      store.getState().setCurrentView('script');
+      for (;;) {
+        await frame();
+        const first = document.querySelector('.script-editor .ProseMirror > *');
+        if (first && (first.textContent ?? '').length > 0) break;
+        if (performance.now() - start > 280_000) throw new Error('the script never showed');
+      }
+      const shown = performance.now() - start;
+      clearInterval(ticker);
+      const editor = document.querySelector('.script-editor .ProseMirror') as HTMLElement;
+      const blocks = editor.childElementCount;
+      editor.focus();
+      const keyStart = performance.now();
+      document.execCommand('insertText', false, 'x');
       await frame();
-      const first = document.querySelector('.script-editor .ProseMirror > *');
-      if (first && (first.textContent ?? '').length > 0) break;
-      if (performance.now() - start > 280_000) throw new Error('the script never showed');
-    }
-    const shown = performance.now() - start;
-    clearInterval(ticker);
-    const editor = document.querySelector('.script-editor .ProseMirror') as HTMLElement;
-    const blocks = editor.childElementCount;
-    editor.focus();
-    const keyStart = performance.now();
-    document.execCommand('insertText', false, 'x');
-    await frame();
-    const key = performance.now() - keyStart;
-    store.getState().setIsDirty(false);
-    store.getState().setCurrentView('dashboard');
-    await frame();
-    return { open, shown, longestGap, key, blocks };
+      const key = performance.now() - keyStart;
+      store.getState().setIsDirty(false);
+      store.getState().setCurrentView('dashboard');
+      await frame();
+      return { open, shown, longestGap, key, blocks };
     })().then((value) => (w.__benchResult = { value }), (error) => (w.__benchResult = { error: String(error) }));
   }, path);
   for (;;) {
