@@ -37,14 +37,16 @@ std::string encode_utf8(std::u32string_view text);
 // The WinAnsi code of a character, or 0 when the standard fonts cannot show it.
 unsigned char winansi_code(char32_t c);
 
-// Advance width in thousandths of an em (text_width measures text of other scripts as shaped: text/). Courier and its fallback are 600 for every character (the
+// Advance width in thousandths of an em. Courier and its fallback are 600 for every character (the
 // writer scales the fallback face to match); Helvetica uses its AFM widths, the fallback face its own.
 double advance(pdf_font font, char32_t c);
+// text_width measures text of other scripts (text::needs_shaping) as shaped and drawn (core/text/).
 double text_width(pdf_font font, double size_pt, std::u32string_view text);
 
 // Splits at line breaks (LF, CR LF, CR), then between words so that no line is wider than
 // `max_width_pt`; a word wider than that is cut between characters, its first piece filling the
-// rest of the current line. Spaces that fall at the end of a full line are dropped.
+// rest of the current line. Spaces that fall at the end of a full line are dropped. Text of other
+// scripts breaks where the Unicode rules allow (text::wrap_to_width), measured as drawn.
 std::vector<std::u32string> split_to_width(std::u32string_view text, pdf_font font, double size_pt,
                                            double max_width_pt);
 

@@ -18,14 +18,16 @@ struct text_span {
 };
 
 // Breaks at "\n", then at spaces so that no line is longer than `columns`; a word longer than a line
-// is cut where the line is full. Text of other scripts (text::needs_shaping) breaks where the Unicode
-// rules allow instead, each line at most `columns` × 7.2 pt wide in Courier Prime 12 pt as drawn. An empty text, or an empty line between two breaks, is one empty line.
+// is cut where the line is full. An empty text, or an empty line between two breaks, is one empty line.
+// Text of other scripts (text::needs_shaping) breaks where the Unicode rules allow instead, each line at
+// most `columns` x 7.2 pt wide as drawn in Courier Prime 12 pt.
 // A line's leading spaces are kept only at the start of the text and after "\n" (the writer put them there).
 // Stops after `max_lines` lines: a page asks only for what could fit on it.
 std::vector<text_span> wrap_columns(std::u32string_view text, size_t columns, size_t max_lines = SIZE_MAX);
 
-// Where a sentence after the first one begins: after ".", "!", "?", "…", "।", "॥", "؟" or "۔" (with any closing quotes or
-// brackets) and white space, or after "\n". "Mr.", "Dr." and the like end no sentence.
+// Where a sentence after the first one begins: after ".", "!", "?", "…", the danda "।" and "॥", or the
+// Arabic "؟" and "۔" (with any closing quotes or brackets) and white space, or after "\n". "Mr.", "Dr."
+// and the like end no sentence.
 std::vector<size_t> sentence_starts(std::u32string_view text);
 
 // The text as a page prints it: "\r\n" and "\r" become "\n", tabs a space, other control characters go.

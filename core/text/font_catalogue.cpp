@@ -228,8 +228,8 @@ std::string missing_font_warning(hb_script_t script) {
     char tag[5] = {};
     hb_tag_to_string(hb_script_to_iso15924_tag(script), tag);
     const bool symbols = script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
-    return std::string("No font for ") + (symbols ? "symbol" : tag) + " text: install " +
-           (symbols ? "fonts-dejavu-core" : noto_core);
+    // Symbols and pictographs that DejaVu lacks are in Noto Sans Symbols and Symbols2, of the same package.
+    return std::string("No font for ") + (symbols ? "symbol" : tag) + " text: install " + noto_core;
 }
 
 }  // namespace rq::core::text
