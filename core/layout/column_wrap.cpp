@@ -25,10 +25,12 @@ bool is_title_abbreviation(std::u32string_view word) {
 }  // namespace
 
 std::vector<text_span> wrap_columns(std::u32string_view text, size_t columns, size_t max_lines) {
+    return wrap_columns(text, columns, max_lines, text::needs_shaping(text));
+}
+
+std::vector<text_span> wrap_columns(std::u32string_view text, size_t columns, size_t max_lines, bool shaped) {
     columns = std::max<size_t>(columns, 1);
-    // Only the part a call with `max_lines` can reach decides, so that a page of a long text costs a page.
-    const size_t reach = max_lines >= text.size() ? text.size() : std::min(text.size(), (max_lines + 1) * (columns + 1));
-    if (text::needs_shaping(text.substr(0, reach))) {
+    if (shaped) {
         // Other scripts: the column's width in Courier Prime 12 pt (7.2 pt a column), measured as drawn.
         return text::wrap_to_width(text, static_cast<double>(columns) * 7.2,
                                    [](std::u32string_view part) { return text_width(pdf_font::courier_prime, 12, part); },

@@ -24,6 +24,9 @@ struct text_span {
 // A line's leading spaces are kept only at the start of the text and after "\n" (the writer put them there).
 // Stops after `max_lines` lines: a page asks only for what could fit on it.
 std::vector<text_span> wrap_columns(std::u32string_view text, size_t columns, size_t max_lines = SIZE_MAX);
+// The same with the choice made once for a whole text (`shaped`: its text::needs_shaping), so that every
+// part of it breaks as the whole does and a page of a long text costs a page.
+std::vector<text_span> wrap_columns(std::u32string_view text, size_t columns, size_t max_lines, bool shaped);
 
 // Where a sentence after the first one begins: after ".", "!", "?", "…", the danda "।" and "॥", or the
 // Arabic "؟" and "۔" (with any closing quotes or brackets) and white space, or after "\n". "Mr.", "Dr."

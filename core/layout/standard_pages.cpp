@@ -71,8 +71,8 @@ std::vector<prepared_block> prepare(const script_document& document, const stand
         // A nested list item keeps at least 20 characters a line.
         const int room = b.format.columns - b.indent - static_cast<int>(b.marker.size());
         b.columns = static_cast<size_t>(std::max(room, 20));
-        b.lines = wrap_columns(b.text, b.columns);
         b.shaped = text::needs_shaping(b.text);
+        b.lines = wrap_columns(b.text, b.columns, SIZE_MAX, b.shaped);
         const auto kind = b.format.kind;
         if (kind == line_kind::character) {
             b.speaker = static_cast<int>(blocks.size());
@@ -260,14 +260,15 @@ private:
     std::vector<text_span> lines_from(size_t block, size_t from, size_t max_lines) const {
         const prepared_block& b = m_blocks[block];
         if (from == 0) return b.lines;
-        return shifted(wrap_columns(std::u32string_view(b.text).substr(from), b.columns, max_lines), from);
+        return shifted(wrap_columns(std::u32string_view(b.text).substr(from), b.columns, max_lines, b.shaped), from);
     }
 
     // The lines of [from, to), the white space before `to` left out.
     std::vector<text_span> lines_between(size_t block, size_t from, size_t to) const {
         const prepared_block& b = m_blocks[block];
         while (to > from && (b.text[to - 1] == U' ' || b.text[to - 1] == U'\n')) --to;
-        return shifted(wrap_columns(std::u32string_view(b.text).substr(from, to - from), b.columns), from);
+        return shifted(wrap_columns(std::u32string_view(b.text).substr(from, to - from), b.columns, SIZE_MAX, b.shaped),
+                       from);
     }
 
     static std::vector<text_span> shifted(std::vector<text_span> lines, size_t by) {

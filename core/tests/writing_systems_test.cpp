@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "file_service.hpp"
+#include "layout/column_wrap.hpp"
 #include "layout/standard_pages.hpp"
 #include "pdf_export.hpp"
 #include "pdf_text.hpp"
@@ -204,6 +205,11 @@ TEST(WritingSystems, LinesBreakByTheScriptsRulesWithinTheColumnsWidth) {
         // Full lines: the text's whole width over a line's, rounded up, give or take a line.
         const double whole = text_width(pdf_font::courier_prime, 12, decode_utf8(text));
         EXPECT_LE(lines, static_cast<size_t>(whole / (60 * 7.2)) + 2);
+        // A page's worth asked on its own breaks as the whole text does.
+        const std::u32string text32 = decode_utf8(text);
+        const auto wrapped = wrap_columns(text32, 60);
+        ASSERT_GT(wrapped.size(), 2u);
+        EXPECT_EQ(wrap_columns(text32, 60, 2), std::vector<text_span>(wrapped.begin(), wrapped.begin() + 2));
         // Devanagari's marks take no column: more characters fit on a line than its 60 columns.
         if (std::string(name) == "hindi") EXPECT_GT(decode_utf8(pages.pages[0].lines[0].text).size(), 60u);
     }

@@ -3,6 +3,7 @@
 #include <hb.h>
 #include <linebreak.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -35,11 +36,17 @@ std::vector<text_span> wrap_to_width(std::u32string_view text, double width_pt,
         return to;
     };
 
+    // A call for a few lines reads no more of a long paragraph than they could hold (no glyph is
+    // narrower than a point, marks aside), so a page of a long text costs a page.
+    const size_t reach = max_lines >= text.size() ? text.size()
+                                                  : std::min(text.size(), (max_lines + 1) * (static_cast<size_t>(width_pt) + 16));
     std::vector<char> breaks;
     size_t paragraph = 0;
     while (lines.size() < max_lines) {
         size_t end = text.find(U'\n', paragraph);
         if (end == std::u32string_view::npos) end = text.size();
+        const bool cut_short = end > reach && paragraph < reach;
+        if (cut_short) end = reach;
         const size_t length = end - paragraph;
         breaks.assign(length, LINEBREAK_NOBREAK);
         if (length > 0)
@@ -90,7 +97,7 @@ std::vector<text_span> wrap_to_width(std::u32string_view text, double width_pt,
             start = line_end;
             while (start < end && text[start] == U' ') ++start;
         }
-        if (end == text.size()) break;
+        if (end == text.size() || cut_short) break;
         paragraph = end + 1;
         if (paragraph == text.size() && lines.size() < max_lines) {
             lines.push_back({paragraph, paragraph});
