@@ -17,6 +17,14 @@ interface BoxStyle {
 
 const px = (value: string) => parseFloat(value) || 0;
 
+// One range for every read: the engine keeps each Range it ever made up to date on every change of the document
+// until it is collected, so the tens of thousands a long script's pages take made each later insertion slow.
+let sharedRange: Range | null = null;
+function rangeFor(): Range {
+  sharedRange ??= document.createRange();
+  return sharedRange;
+}
+
 function lineHeightOf(style: CSSStyleDeclaration): number {
   return px(style.lineHeight) || 1.2 * px(style.fontSize);
 }
@@ -34,7 +42,7 @@ export function scaleOf(element: HTMLElement): number {
 
 // The number of lines the laid-out text of `element` takes: its text rectangles grouped by their top edge.
 function countLines(element: Element, lineHeight: number): number {
-  const range = document.createRange();
+  const range = rangeFor();
   range.selectNodeContents(element);
   const tops = [...range.getClientRects()].filter((rect) => rect.height > 0).map((rect) => rect.top).sort((a, b) => a - b);
   let count = 0;
@@ -53,7 +61,7 @@ function countLines(element: Element, lineHeight: number): number {
 // (its start is the line break, which ends the line above), so the widest rectangle is the one it is drawn in.
 function rectAfter(view: EditorView, pos: number): DOMRect | null {
   const { node, offset } = viewIndex(view).domAtPos(pos, 1);
-  const range = document.createRange();
+  const range = rangeFor();
   if (node.nodeType === Node.TEXT_NODE && offset < (node as Text).length) {
     range.setStart(node, offset);
     range.setEnd(node, offset + 1);
