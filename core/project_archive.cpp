@@ -19,16 +19,8 @@ struct source_releaser {
 };
 using source_ptr = std::unique_ptr<zip_source_t, source_releaser>;
 
-// "Read error" reads on as "read error"; an acronym ("CRC error") keeps its case.
-std::string describe(zip_error_t* error) {
-    std::string text = zip_error_strerror(error);
-    if (text.size() >= 2 && std::isupper(static_cast<unsigned char>(text[0])) &&
-        !std::isupper(static_cast<unsigned char>(text[1])))
-        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-    return text;
-}
-
-std::string describe(zip_t* archive) { return describe(zip_get_error(archive)); }
+std::string describe(zip_t* archive) { return describe_zip_error(zip_get_error(archive)); }
+std::string describe(zip_error_t* error) { return describe_zip_error(error); }
 
 }  // namespace
 
@@ -109,6 +101,14 @@ result<std::string> read_project_archive(std::string_view bytes) {
         text.append(buffer, static_cast<size_t>(got));
     }
     if (text.size() != info.size) return fail("damaged archive: the entry is shorter than recorded");
+    return text;
+}
+
+std::string describe_zip_error(zip_error* error) {
+    std::string text = zip_error_strerror(error);
+    if (text.size() >= 2 && std::isupper(static_cast<unsigned char>(text[0])) &&
+        !std::isupper(static_cast<unsigned char>(text[1])))
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     return text;
 }
 

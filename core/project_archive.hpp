@@ -7,6 +7,8 @@
 
 #include "result.hpp"
 
+struct zip_error;
+
 namespace rq::core {
 
 inline constexpr const char* project_entry_name = "project.json";
@@ -21,5 +23,9 @@ result<std::string> read_project_archive(std::string_view bytes);
 
 // True when the bytes start like a zip archive (a local file header or an empty archive's end record).
 bool looks_like_archive(std::string_view bytes);
+
+// libzip's message for `error`. Its messages start with a capital ("CRC error", "Read error"); the first
+// letter is lowered only when the word is not an acronym, so that the message reads on after a colon.
+std::string describe_zip_error(zip_error* error);
 
 }  // namespace rq::core

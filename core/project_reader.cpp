@@ -35,15 +35,7 @@ std::string too_large(size_t limit) {
            megabytes(limit);
 }
 
-// libzip's messages start with a capital ("CRC error", "Read error"); lower the first letter only when
-// the word is not an acronym, so that the message reads on after "damaged archive: ".
-std::string describe(zip_error_t* error) {
-    std::string text = zip_error_strerror(error);
-    if (text.size() >= 2 && std::isupper(static_cast<unsigned char>(text[0])) &&
-        !std::isupper(static_cast<unsigned char>(text[1])))
-        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-    return text;
-}
+std::string describe(zip_error_t* error) { return describe_zip_error(error); }
 
 struct archive_closer {
     void operator()(zip_t* archive) const { zip_discard(archive); }
