@@ -1,11 +1,11 @@
 // Completion on the 120-page script: a letter typed in an empty cue (or scene heading) until the frame that shows
 // the popup has ended, beside a letter the completion offers nothing for in the same empty cue (the same edit
 // without a popup) and a letter typed in an action (the typing floor). They take turns.
-import { readFileSync } from 'node:fs';
 import { test } from 'vitest';
 import { type App, launchApp } from '../tests/e2e/harness/app';
-import { median, report } from './figures';
+import { loadAverage, median, report } from './figures';
 import { generateScript, pages120 } from './scriptGenerator';
+import { showGeneratedScript } from './showScript';
 
 const keystrokes = Number(process.env.BENCH_KEYS ?? 30);
 
@@ -35,7 +35,6 @@ function installProbe(): void {
 }
 
 const probe = (app: App) => app.execute<Probe>(() => (window as unknown as { __probe: Probe }).__probe);
-const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 // The caret at the end of the `index`th block matching `css`, then `keys` (Enter and Tab make the empty block).
 async function caretAfter(app: App, css: string, index: number, keys: string): Promise<void> {
@@ -70,10 +69,7 @@ test('completion popup open, 120-page script', async () => {
   const app = await launchApp();
   try {
     await app.session.setTimeouts({ script: 300_000 });
-    await app.clickOn('.home-card.new');
-    await app.execute((doc: unknown) => (window as any).__reelquillTest.store.getState().updateScriptContent(doc), script);
-    await app.clickOn('.sidebar-item[data-view="script"]');
-    await app.waitFor('the long script', () => app.execute((n: number) => document.querySelectorAll('.ProseMirror > *').length >= n, script.content!.length), 120_000);
+    await showGeneratedScript(app, script);
     await app.execute(installProbe);
     const loadBefore = loadAverage();
     const middle = (css: string) => app.execute<number>((c: string) => Math.floor(document.querySelectorAll(c).length / 2), css);

@@ -1,4 +1,8 @@
 // Small helpers for printing benchmark figures.
+import { readFileSync } from 'node:fs';
+
+// The machine's load average over 1, 5 and 15 minutes, printed beside each figure.
+export const loadAverage = (): string => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 export function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);

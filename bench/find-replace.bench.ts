@@ -1,14 +1,13 @@
 // Find and replace on the 120-page script in the real app: a new query searched in the whole script and drawn
 // (find-all), Replace All and its undo, each timed in the page from the input to the end of the next frame drawn,
 // beside a keystroke in the same script with the bar closed, timed the same way.
-import { readFileSync } from 'node:fs';
 import { test } from 'vitest';
 import { type App, launchApp } from '../tests/e2e/harness/app';
-import { median, report } from './figures';
+import { loadAverage, median, report } from './figures';
 import { generateScript, pages120 } from './scriptGenerator';
+import { showGeneratedScript } from './showScript';
 
 const runs = Number(process.env.BENCH_RUNS ?? 7);
-const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 type Timing = { handled: number; frame: number };
 
@@ -49,11 +48,7 @@ test('find and replace in the 120-page script', async () => {
   const app = await launchApp();
   try {
     await app.session.setTimeouts({ script: 300_000 });
-    await app.clickOn('.home-card.new');
-    await app.execute((doc: unknown) => (window as any).__reelquillTest.store.getState().updateScriptContent(doc), script);
-    await app.clickOn('.sidebar-item[data-view="script"]');
-    await app.waitFor('the long script', () =>
-      app.execute((n: number) => document.querySelectorAll('.ProseMirror > *').length >= n || undefined, script.content!.length), 120_000);
+    await showGeneratedScript(app, script);
     await app.evaluate(() => new Promise((r) => setTimeout(r, 1000)));
     const middle = Math.floor(script.content!.length / 2);
     await app.execute((n: number) => document.querySelector(`.ProseMirror > :nth-child(${n})`)!.scrollIntoView({ block: 'center' }), middle);

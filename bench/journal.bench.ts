@@ -4,12 +4,12 @@
 //
 // Rounds alternate (A B A B): a key alone, then a journal write immediately followed by a key, each key timed
 // from its dispatch to the end of the next frame, so a change in the machine's load reaches both.
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'vitest';
 import { launchApp } from '../tests/e2e/harness/app';
-import { median, report } from './figures';
+import { loadAverage, median, report } from './figures';
 import { generateScript, pages120 } from './scriptGenerator';
 
 const rounds = Number(process.env.BENCH_ROUNDS ?? 20);
@@ -50,8 +50,6 @@ function round(journal: boolean, index: number): Promise<Sample> {
     return sample;
   })();
 }
-
-const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 test('recovery journal on the 120-page script', async () => {
   const script = generateScript(pages120);

@@ -4,12 +4,12 @@
 // answer (the largest gap of a 50 ms interval timer) and the time a key takes to show in the editor after.
 // BENCH_RUNS sets the runs of each (default 3; medians), BENCH_STRING_MB the large string's size (default 100),
 // BENCH_CASES a comma-separated choice of blocks, run and string, BENCH_LAYOUT=standard the Standard page view.
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'vitest';
 import { launchApp, type App } from '../tests/e2e/harness/app';
-import { median, report } from './figures';
+import { loadAverage, median, report } from './figures';
 import { generateScript } from './scriptGenerator';
 
 const runs = Number(process.env.BENCH_RUNS ?? 3);
@@ -111,7 +111,7 @@ test('opening very large projects', async () => {
   const app = await launchApp();
   await app.session.setTimeouts({ script: 600_000 });
   try {
-    const loadBefore = load();
+    const loadBefore = loadAverage();
     const results = new Map<string, Timing[]>(cases.map((c) => [c.name, []]));
     for (let i = 0; i < runs; i++) {
       for (const c of cases) results.get(c.name)!.push(await openAndShow(app, c.path));
@@ -126,13 +126,9 @@ test('opening very large projects', async () => {
         ['a key typed after, to the next frame', m((t) => t.key)],
       ]);
     }
-    console.log(`load average before / after: ${loadBefore} / ${load()}`);
+    console.log(`load average before / after: ${loadBefore} / ${loadAverage()}`);
   } finally {
     await app.close();
     rmSync(folder, { recursive: true, force: true });
   }
 });
-
-function load(): string {
-  return readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
-}

@@ -6,11 +6,11 @@
 // (the list stays as it is), with the navigator open and closed, in alternating rounds so a change in the
 // machine's load reaches both. Then single keys, each left alone until the host's answer for it is drawn
 // (the request goes out as soon as the script changes, one at a time, and the host computes the scene model off its main thread).
-import { readFileSync } from 'node:fs';
 import { test } from 'vitest';
 import { type App, launchApp } from '../tests/e2e/harness/app';
-import { median, report } from './figures';
+import { loadAverage, median, report } from './figures';
 import { generateScript, pages120 } from './scriptGenerator';
+import { showGeneratedScript } from './showScript';
 
 const rounds = Number(process.env.BENCH_ROUNDS ?? 4);
 const keysPerRound = Number(process.env.BENCH_KEYS ?? 20);
@@ -60,8 +60,6 @@ function keyUntilDrawn(css: string, index: number): Promise<number> {
   });
 }
 
-const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
-
 const setNavigator = async (app: App, open: boolean) => {
   await app.execute((value: boolean) => (window as any).__reelquillTest.store.getState().setGlobalSettings({ sceneNavigatorOpen: value }), open);
   await app.waitFor('the panel', () => app.execute((o: boolean) => (document.querySelector('.scene-navigator') !== null) === o, open));
@@ -77,10 +75,7 @@ test('navigator rebuild after an edit, 120-page script', async () => {
   const app = await launchApp();
   try {
     await app.session.setTimeouts({ script: 300_000 });
-    await app.clickOn('.home-card.new');
-    await app.execute((doc: unknown) => (window as any).__reelquillTest.store.getState().updateScriptContent(doc), script);
-    await app.clickOn('.sidebar-item[data-view="script"]');
-    await app.waitFor('the long script', () => app.execute((n: number) => document.querySelectorAll('.ProseMirror > *').length >= n, script.content!.length), 120_000);
+    await showGeneratedScript(app, script);
 
     // The host's answer for the whole script, asked with the navigator's payload.
     const hostTimes = await app.evaluate<number[]>(async () => {

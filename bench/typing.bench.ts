@@ -2,10 +2,9 @@
 // beside its floor: a plain contenteditable page holding the same markup under the same style sheets and fonts
 // (the editor's DOM copied out of the app, with no editor behind it). The two windows are open side by side and
 // take turns key for key (A B A B), so a change in the machine's load reaches both alike.
-import { readFileSync } from 'node:fs';
 import { test } from 'vitest';
 import { type App, diagnosticsPage, launchApp } from '../tests/e2e/harness/app';
-import { median, report } from './figures';
+import { loadAverage, median, report } from './figures';
 import { generateScript, pages120 } from './scriptGenerator';
 
 const keystrokes = Number(process.env.BENCH_KEYS ?? 60);
@@ -31,8 +30,6 @@ function installProbe(): void {
     true,
   );
 }
-
-const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 async function placeCaret(app: App, target: string): Promise<void> {
   await app.execute((css: string) => document.querySelector(css)!.scrollIntoView({ block: 'center' }), target);
