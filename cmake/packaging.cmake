@@ -85,7 +85,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://reelquill.app/")
 # Library dependencies come from the binaries; fonts cover the writing systems of scripts on screen
 # and in the PDF.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji")
 # Debian's own triggers (shared-mime-info, desktop-file-utils, the icon cache) pick up the MIME type,
 # the desktop entry and the icons: the package needs no maintainer scripts.
 include(CPack)

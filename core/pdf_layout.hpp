@@ -45,6 +45,9 @@ struct text_op {
     std::string text;  // UTF-8, one line
     rgb colour;
     bool rtl = false;  // the line's paragraph runs right to left (else its own first strong character decides)
+    // Text of other scripts (text::needs_shaping) styled in parts: each character's text::style_mark
+    // bits, `font` then being the family's regular face. Empty: the whole line in `font`.
+    std::vector<unsigned char> marks;
 };
 
 // A picture stretched into the box whose top-left corner is (x, y).

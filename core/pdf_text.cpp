@@ -74,6 +74,15 @@ bundled_font fallback_font(pdf_font font) {
     }
 }
 
+pdf_font with_style(pdf_font font, bool bold, bool italic) {
+    if (is_courier_prime(font)) {
+        if (bold && italic) return pdf_font::courier_prime_bold_italic;
+        return bold ? pdf_font::courier_prime_bold : italic ? pdf_font::courier_prime_italic : pdf_font::courier_prime;
+    }
+    if (is_courier(font)) return bold ? pdf_font::courier_bold : italic ? pdf_font::courier_oblique : pdf_font::courier;
+    return bold ? pdf_font::helvetica_bold : pdf_font::helvetica;
+}
+
 bool is_courier_prime(pdf_font font) {
     return font == pdf_font::courier_prime || font == pdf_font::courier_prime_bold ||
            font == pdf_font::courier_prime_italic || font == pdf_font::courier_prime_bold_italic;

@@ -23,6 +23,10 @@ enum class pdf_font {
     courier_prime_bold_italic,
 };
 
+// `font`'s family in the style asked: Courier Prime has all four, Courier no bold oblique (bold wins),
+// Helvetica no oblique.
+pdf_font with_style(pdf_font font, bool bold, bool italic);
+
 // Courier Prime in one of its styles, or nothing for the standard fonts.
 bool is_courier_prime(pdf_font font);
 

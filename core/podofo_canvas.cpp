@@ -185,14 +185,14 @@ public:
                 return unit{};
             }
             const bool rtl = text.rtl || text::starts_right_to_left(line);
-            const text::shaped_line shaped = text::shape_line(line, text.font, text.size, rtl);
+            const text::shaped_line shaped = text::shape_line(line, text.font, text.size, rtl, text.marks);
             for (hb_script_t script : shaped.missing) m_missing.insert(script);
             double at = x;
             for (const auto& run : shaped.runs) {
                 if (run.face) {
                     draw_glyphs(run, line, text.size, at, y);
                 } else {
-                    draw_plain(text.font, text.size, at, y, run.text);
+                    draw_plain(run.font, text.size, at, y, run.text);
                 }
                 at += run.width;
             }
@@ -292,10 +292,18 @@ private:
         // Left-to-right runs carry their text as written (a reader cannot rebuild an Indic cluster from its
         // glyphs); right-to-left ones leave it to the glyphs' own text, which readers put in logical order.
         std::string out = run.rtl ? "" : "/Span <</ActualText <FEFF" + utf16_hex(run.text) + ">>> BDC\n";
+        // A face without the weight asked is filled and stroked in the text's colour, a stroke a thirtieth
+        // of the size wide; one without italics is slanted by 12 degrees.
+        if (run.synthetic_bold) {
+            const rgb c = m_colour.r < 0 ? rgb{} : m_colour;
+            out += "q " + number(c.r / 255.0) + " " + number(c.g / 255.0) + " " + number(c.b / 255.0) + " RG " +
+                   number(size / 30) + " w 2 Tr\n";
+        }
+        const std::string slant = run.synthetic_italic ? " 0.213 1 " : " 0 1 ";
         out += "BT\n/" + font.resource + " " + number(size) + " Tf\n";
         std::set<size_t> named;  // clusters whose text a glyph already carries
         for (const auto& glyph : run.glyphs) {
-            out += number(run.horizontal_scale) + " 0 0 1 " + number(x + glyph.x) + " " + number(y + glyph.y) +
+            out += number(run.horizontal_scale) + " 0" + slant + number(x + glyph.x) + " " + number(y + glyph.y) +
                    " Tm <" + hex4(glyph.id) + "> Tj\n";
             std::u32string meaning;
             if (named.insert(glyph.cluster).second)
@@ -303,7 +311,9 @@ private:
             auto [slot, added] = font.glyphs.emplace(glyph.id, meaning);
             if (!added && slot->second.empty()) slot->second = meaning;
         }
-        out += run.rtl ? "ET\n" : "ET\nEMC\n";
+        out += "ET\n";
+        if (run.synthetic_bold) out += "Q\n";
+        if (!run.rtl) out += "EMC\n";
         m_painter.GetCanvas()->Append(out);
     }
 

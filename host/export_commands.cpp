@@ -102,9 +102,13 @@ void add_export_command(ipc_router& router, platform& os, const char* name, expo
 ipc_response export_report_to(const core::export_request& request, const std::string& path, core::report_kind kind,
                               bool pdf) {
     const auto table = core::make_report(kind, core::build_scene_model(request), request);
-    auto written = pdf ? write_file_atomic(path, [&](core::byte_sink& sink) { return core::write_report_pdf(table, request, sink); })
+    std::vector<std::string> warnings;
+    auto written = pdf ? write_file_atomic(path, [&](core::byte_sink& sink) {
+        return core::write_report_pdf(table, request, sink, &warnings);
+    })
                        : write_file_atomic(path, core::report_csv(table));
-    return written ? ipc_response::null() : ipc_response::error(500, written.error());
+    return written ? ipc_response::json("{\"warnings\":" + json::string_array(warnings) + "}")
+                   : ipc_response::error(500, written.error());
 }
 
 // A report's table as JSON, for the page to show: {"title", "columns": [text], "rows": [[text]]}.

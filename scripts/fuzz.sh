@@ -24,7 +24,7 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
   core/text/font_catalogue.cpp core/text/line_breaks.cpp core/text/shaping.cpp \
   -DREELQUILL_FONT_MONO="\"$fonts/DejaVuSansMono.ttf\"" -DREELQUILL_FONT_MONO_BOLD="\"$fonts/DejaVuSansMono-Bold.ttf\"" \
   -DREELQUILL_FONT_SANS="\"$fonts/DejaVuSans.ttf\"" -DREELQUILL_FONT_SANS_BOLD="\"$fonts/DejaVuSans-Bold.ttf\"" \
-  $(pkg-config --cflags --libs simdjson freetype2 harfbuzz fribidi libunibreak fontconfig) -o "$out/export_payload_fuzz"
+  $(pkg-config --cflags --libs simdjson freetype2 harfbuzz fribidi icu-uc fontconfig) -o "$out/export_payload_fuzz"
 
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Icore core/fuzz/project_reader_fuzz.cpp core/project_reader.cpp core/project_archive.cpp core/file_service.cpp \

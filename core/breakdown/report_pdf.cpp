@@ -73,7 +73,8 @@ std::vector<double> column_widths(const report_table& table, double available) {
 
 }  // namespace
 
-result<unit> write_report_pdf(const report_table& table, const export_request& request, byte_sink& sink) {
+result<unit> write_report_pdf(const report_table& table, const export_request& request, byte_sink& sink,
+                              std::vector<std::string>* warnings) {
     const bool standard_paper = request.pages.layout == page_layout::standard;
     const layout_page a4;
     const double width = standard_paper ? standard::paper_width(request.pages.standard.paper) : a4.width;
@@ -135,6 +136,7 @@ result<unit> write_report_pdf(const report_table& table, const export_request& r
             if (auto drawn = std::visit([&](const auto& o) { return canvas->draw(o); }, op); !drawn)
                 return fail(drawn.error());
     }
+    if (warnings) *warnings = canvas->warnings();
     return canvas->finish(sink);
 }
 

@@ -37,7 +37,9 @@ report_table make_report(report_kind kind, const scene_model& model, const expor
 std::string report_csv(const report_table& table);
 
 // The table on pages of the paper the request's page layout prints on (Classic: A4), its header repeated.
-result<unit> write_report_pdf(const report_table& table, const export_request& request, byte_sink& sink);
+// `warnings` gets the canvas's ("No font for Tamil text: install fonts-noto-core"), as the script's PDF.
+result<unit> write_report_pdf(const report_table& table, const export_request& request, byte_sink& sink,
+                              std::vector<std::string>* warnings = nullptr);
 
 // The scene numbers an event's text names: "Sc. 12", "scene 4A", "Scenes 3, 5 and 7-9", "#12".
 std::vector<std::string> scene_numbers_named(std::string_view text);

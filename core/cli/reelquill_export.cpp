@@ -172,11 +172,14 @@ int main(int argc, char** argv) {
         if (csv)
             if (auto written = rq::write_file_atomic(*csv, rq::core::report_csv(table)); !written)
                 return failure(written.error());
-        if (pdf)
-            if (auto written = rq::write_file_atomic(
-                    *pdf, [&](rq::core::byte_sink& sink) { return rq::core::write_report_pdf(table, request, sink); });
-                !written)
-                return failure(written.error());
+        if (pdf) {
+            std::vector<std::string> warnings;
+            auto written = rq::write_file_atomic(*pdf, [&](rq::core::byte_sink& sink) {
+                return rq::core::write_report_pdf(table, request, sink, &warnings);
+            });
+            for (const auto& warning : warnings) std::fprintf(stderr, "reelquill-export: %s\n", warning.c_str());
+            if (!written) return failure(written.error());
+        }
         return 0;
     }
 

@@ -10,7 +10,14 @@ namespace rq::core {
 namespace {
 
 bool closes_sentence(char32_t c) {
-    return c == U'"' || c == U'\'' || c == U')' || c == U']' || c == U'\u2019' || c == U'\u201D' || c == U'\u00BB';
+    return c == U'"' || c == U'\'' || c == U')' || c == U']' || c == U'\u2019' || c == U'\u201D' || c == U'\u00BB' ||
+           (c >= U'\u3009' && c <= U'\u3011' && c % 2 == 1) || c == U'\uFF09' || c == U'\uFF3D' || c == U'\uFF63';
+}
+
+// Japanese and Chinese full stops, exclamation and question marks (ideographic, fullwidth, halfwidth):
+// their sentences are written without a space between them.
+bool ends_cjk_sentence(char32_t c) {
+    return c == U'\u3002' || c == U'\uFF01' || c == U'\uFF1F' || c == U'\uFF0E' || c == U'\uFF61';
 }
 
 // "Mr." and the like: a period that follows them ends no sentence.
@@ -85,16 +92,18 @@ std::vector<size_t> sentence_starts(std::u32string_view text) {
             continue;
         }
         // Also the danda of Indic scripts and the Arabic question mark and full stop.
+        const bool cjk = ends_cjk_sentence(c);
         if (c != U'.' && c != U'!' && c != U'?' && c != U'\u2026' && c != U'\u0964' && c != U'\u0965' && c != U'\u061F' &&
-            c != U'\u06D4')
+            c != U'\u06D4' && !cjk)
             continue;
         if (c == U'.') {
             size_t word = i;
             while (word > 0 && text[word - 1] != U' ' && text[word - 1] != U'\n') --word;
             if (is_title_abbreviation(text.substr(word, i - word))) continue;
         }
-        while (next < text.size() && (closes_sentence(text[next]) || text[next] == c)) ++next;
-        if (next >= text.size() || text[next] != U' ') continue;
+        while (next < text.size() && (closes_sentence(text[next]) || text[next] == c || (cjk && ends_cjk_sentence(text[next]))))
+            ++next;
+        if (next >= text.size() || (text[next] != U' ' && !cjk)) continue;
         while (next < text.size() && text[next] == U' ') ++next;
         if (next < text.size() && text[next] != U'\n') starts.push_back(next);
         i = next - 1;

@@ -1,6 +1,7 @@
 #include "layout/standard_pages.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "continued_cues.hpp"
@@ -17,6 +18,13 @@ double standard::paper_height(paper_size paper) { return paper == paper_size::a4
 namespace {
 
 using namespace standard;
+
+// The columns a line takes as drawn: its characters for the page's own fonts, its shaped width in whole
+// columns for other scripts (marks take none, CJK more than one), so a right-aligned line ends at the edge.
+size_t printed_columns(std::u32string_view text) {
+    if (!text::needs_shaping(text)) return text.size();
+    return static_cast<size_t>(std::ceil(text_width(pdf_font::courier_prime, 12, text) / 72 / column_width - 1e-6));
+}
 
 struct prepared_block {
     element_format format;
@@ -289,7 +297,7 @@ private:
             }
             // Centred text sits in the middle of the action column, on whole columns as the text export has them.
             if (b.centered) columns_before = std::max(0, static_cast<int>(b.columns) - int(text.size())) / 2;
-            const double x = f.right_aligned ? right_edge - text.size() * column_width
+            const double x = f.right_aligned ? right_edge - printed_columns(text) * column_width
                                              : f.x + columns_before * column_width;
             const bool numbered = m_options.scene_numbers && b.scene > 0 && span.begin == 0;
             const std::string& number = b.number;

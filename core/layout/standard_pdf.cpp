@@ -1,6 +1,7 @@
 #include "layout/standard_pdf.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "layout/column_wrap.hpp"
 #include "layout/standard_format.hpp"
@@ -11,6 +12,9 @@ namespace rq::core {
 namespace {
 
 using namespace standard;
+
+static_assert(unsigned(text::mark_bold) == text_style::bold && unsigned(text::mark_italic) == text_style::italic &&
+              unsigned(text::mark_underline) == text_style::underline);
 
 constexpr double font_size = 12;
 
@@ -135,8 +139,12 @@ void add_script_line(layout_page& page, const page_line& line, const script_docu
     const bool in_block = line.block >= 0 && static_cast<size_t>(line.block) < script.blocks.size();
     const bool rtl = own_text && (in_block ? unprinted.right_to_left(script, line.block) : text::starts_right_to_left(text));
     if (rtl || text::needs_shaping(text)) {
-        const pdf_font face = styled_face(marks.empty() ? 0u : marks[0]);
-        const double width = text::line_width(text, face, font_size, rtl) / 72;
+        // Each run in its own style, measured as so drawn; the underline under the underlined runs only.
+        std::vector<unsigned char> styles;
+        if (std::any_of(marks.begin(), marks.end(), [](unsigned m) { return m != 0; }))
+            styles.assign(marks.begin(), marks.end());
+        const text::shaped_line shaped = text::shape_line(text, pdf_font::courier_prime, font_size, rtl, styles);
+        const double width = shaped.width / 72;
         double x = line.x;
         if (own_text) {
             const element_format f = format_of(in_block ? script.blocks[size_t(line.block)].type : "action");
@@ -147,9 +155,20 @@ void add_script_line(layout_page& page, const page_line& line, const script_docu
                 x = f.x + (f.columns * column_width - width) / 2;  // centred by the width it prints at
             }
         }
-        page.ops.emplace_back(text_op{face, font_size, x, y, line.text, {}, rtl});
-        if (!marks.empty() && (marks[0] & text_style::underline))
-            page.ops.emplace_back(rule_op{x, y + 1.5 / 72, width, 0.6});
+        page.ops.emplace_back(text_op{pdf_font::courier_prime, font_size, x, y, line.text, {}, rtl, std::move(styles)});
+        double at = x;
+        for (const auto& run : shaped.runs) {
+            const double run_width = run.width / 72;
+            if (run.marks & text::mark_underline) {
+                auto* last = page.ops.empty() ? nullptr : std::get_if<rule_op>(&page.ops.back());
+                if (last && std::abs(last->x + last->width - at) < 1e-9) {
+                    last->width += run_width;  // one rule under neighbouring runs
+                } else {
+                    page.ops.emplace_back(rule_op{at, y + 1.5 / 72, run_width, 0.6});
+                }
+            }
+            at += run_width;
+        }
         return;
     }
     for (size_t start = 0; start < text.size();) {

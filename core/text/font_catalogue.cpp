@@ -199,6 +199,8 @@ private:
             out.ascent = extents.ascender;
             out.descent = extents.descender;
         }
+        out.bold = hb_style_get_value(out.font, HB_STYLE_TAG_WEIGHT) >= 600;
+        out.italic = hb_style_get_value(out.font, HB_STYLE_TAG_ITALIC) > 0.5f;
         hb_codepoint_t zero = 0;
         if (hb_font_get_nominal_glyph(out.font, U'0', &zero)) out.digit_advance = hb_font_get_glyph_h_advance(out.font, zero);
         return &out;

@@ -22,6 +22,8 @@ struct font_face {
     bool cff = false;  // PostScript outlines (CFF) rather than TrueType ones
     double ascent = 800, descent = -200;  // font units
     double digit_advance = 0;             // font units; the width of "0"
+    bool bold = false;                    // a weight of 600 or more
+    bool italic = false;
 
     bool covers(char32_t c) const;
 };

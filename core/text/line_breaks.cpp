@@ -1,10 +1,11 @@
 #include "text/line_breaks.hpp"
 
 #include <hb.h>
-#include <linebreak.h>
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
-#include <mutex>
+#include <memory>
 #include <vector>
 
 namespace rq::core::text {
@@ -22,12 +23,45 @@ bool joins_previous(char32_t c) {
     }
 }
 
+// The line-breaking rules of ICU: those of Unicode plus its dictionaries for the scripts written
+// without spaces between words (Thai, Lao, Khmer, Myanmar). Made once, cloned for each thread.
+icu::BreakIterator* line_iterator() {
+    static const std::unique_ptr<icu::BreakIterator> prototype = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) made.reset();
+        return made;
+    }();
+    static thread_local std::unique_ptr<icu::BreakIterator> own(prototype ? prototype->clone() : nullptr);
+    return own.get();
+}
+
+// Marks in `breaks` (one for each character of `text`) the characters a line may end after.
+void find_breaks(std::u32string_view text, std::vector<char>& breaks) {
+    breaks.assign(text.size(), 0);
+    if (text.empty()) return;
+    icu::BreakIterator* iterator = line_iterator();
+    if (!iterator) {
+        for (size_t i = 0; i < text.size(); ++i) breaks[i] = text[i] == U' ';  // no ICU data: between words
+        return;
+    }
+    const icu::UnicodeString units =
+        icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data()), static_cast<int32_t>(text.size()));
+    // Each UTF-16 position that ends a character, as that character's index.
+    std::vector<int32_t> character_ending(static_cast<size_t>(units.length()) + 1, -1);
+    for (int32_t at = 0, i = 0; at < units.length(); ++i) {
+        at = units.moveIndex32(at, 1);
+        character_ending[static_cast<size_t>(at)] = i;
+    }
+    iterator->setText(units);
+    for (int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next())
+        if (const int32_t i = character_ending[static_cast<size_t>(at)]; i >= 0) breaks[static_cast<size_t>(i)] = 1;
+}
+
 }  // namespace
 
 std::vector<text_span> wrap_to_width(std::u32string_view text, double width_pt,
                                      const std::function<double(std::u32string_view)>& width_of, size_t max_lines) {
-    static std::once_flag ready;
-    std::call_once(ready, init_linebreak);
     const double limit = width_pt + 1e-6;
     std::vector<text_span> lines;
     auto width = [&](size_t from, size_t to) { return width_of(text.substr(from, to - from)); };
@@ -48,15 +82,9 @@ std::vector<text_span> wrap_to_width(std::u32string_view text, double width_pt,
         const bool cut_short = end > reach && paragraph < reach;
         if (cut_short) end = reach;
         const size_t length = end - paragraph;
-        breaks.assign(length, LINEBREAK_NOBREAK);
-        if (length > 0)
-            set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(text.data() + paragraph), length, nullptr,
-                                 breaks.data());
+        find_breaks(text.substr(paragraph, length), breaks);
         // Whether a line may end after the character at `i`.
-        auto may_break_after = [&](size_t i) {
-            return i + 1 == end || breaks[i - paragraph] == LINEBREAK_ALLOWBREAK ||
-                   breaks[i - paragraph] == LINEBREAK_MUSTBREAK;
-        };
+        auto may_break_after = [&](size_t i) { return i + 1 == end || breaks[i - paragraph]; };
         size_t start = paragraph;
         if (length == 0) lines.push_back({start, start});
         while (start < end && lines.size() < max_lines) {

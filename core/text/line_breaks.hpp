@@ -1,7 +1,7 @@
 #pragma once
-// Lines broken where each script allows (the Unicode line-breaking rules of libunibreak: between words,
-// between CJK characters, never before closing punctuation) and as wide as their drawn text, not as
-// their count of characters.
+// Lines broken where each script allows (ICU's line-breaking rules: between words, between CJK
+// characters, never before closing punctuation, between the words of Thai, Lao, Khmer and Myanmar by
+// its dictionaries) and as wide as their drawn text, not as their count of characters.
 
 #include <cstdint>
 #include <functional>

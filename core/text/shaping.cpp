@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <tuple>
 
 namespace rq::core::text {
 namespace {
@@ -84,6 +85,7 @@ struct slot {
     bool skip = false;  // drawn by nothing
     hb_script_t script = HB_SCRIPT_COMMON;
     FriBidiLevel level = 0;
+    unsigned char marks = 0;
 };
 
 struct pending_run {
@@ -107,7 +109,8 @@ bool starts_right_to_left(std::u32string_view text) {
     return false;
 }
 
-shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, bool rtl) {
+shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, bool rtl,
+                       std::span<const unsigned char> marks) {
     shaped_line out;
     const size_t n = line.size();
     if (n == 0) return out;
@@ -140,14 +143,17 @@ shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, 
         if (!is_real_script(script[i])) script[i] = last;
     }
 
-    const font_role role = role_of(font);
+    auto font_of = [&](unsigned char m) {
+        return marks.empty() ? font : with_style(font, m & mark_bold, m & mark_italic);
+    };
+    auto mark_of = [&](size_t i) -> unsigned char { return i < marks.size() ? marks[i] : 0; };
     // The faces this line has used so far, asked first: the catalogue's lookup takes a lock.
-    std::vector<std::pair<hb_script_t, const font_face*>> used;
-    auto face_of = [&](hb_script_t for_script, char32_t c) -> const font_face* {
-        for (const auto& [known, face] : used)
-            if (known == for_script && face->covers(c)) return face;
+    std::vector<std::tuple<hb_script_t, font_role, const font_face*>> used;
+    auto face_of = [&](hb_script_t for_script, char32_t c, font_role role) -> const font_face* {
+        for (const auto& [known, known_role, face] : used)
+            if (known == for_script && known_role == role && face->covers(c)) return face;
         const font_face* face = face_for(for_script, c, role, flavour);
-        if (face) used.emplace_back(for_script, face);
+        if (face) used.emplace_back(for_script, role, face);
         return face;
     };
     std::set<hb_script_t> missing;
@@ -157,6 +163,8 @@ shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, 
         slot& s = slots[i];
         s.level = levels[i];
         s.script = script[i];
+        // A mark or joiner keeps its cluster's style, so a cluster is never cut in two.
+        s.marks = i > 0 && (is_mark(c) || is_invisible(c)) ? slots[i - 1].marks : mark_of(i);
         const bool mark_follows = i + 1 < n && is_mark(line[i + 1]);
         if (is_invisible(c) || (is_mark(c) && i > 0 && slots[i - 1].skip)) {
             // Drawn with the character before it, or by nothing when that one is plain.
@@ -174,8 +182,9 @@ shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, 
             s.script = slots[i - 1].script;
             continue;
         }
-        s.face = face_of(script[i], c);
-        if (!s.face && raw[i] != script[i]) s.face = face_of(raw[i], c);
+        const font_role role = role_of(font_of(s.marks));
+        s.face = face_of(script[i], c, role);
+        if (!s.face && raw[i] != script[i]) s.face = face_of(raw[i], c, role);
         if (!s.face) {
             missing.insert(is_real_script(raw[i]) ? raw[i] : script[i]);
             if (!plain(c)) s.skip = is_mark(c);
@@ -189,7 +198,8 @@ shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, 
         const slot& s = slots[i];
         if (!runs.empty()) {
             const slot& k = runs.back().kind;
-            if (k.level == s.level && k.face == s.face && k.skip == s.skip && (!s.face || k.script == s.script)) {
+            if (k.level == s.level && k.face == s.face && k.skip == s.skip && k.marks == s.marks &&
+                (!s.face || k.script == s.script)) {
                 runs.back().end = i + 1;
                 continue;
             }
@@ -226,13 +236,18 @@ shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, 
         drawn.start = run.start;
         drawn.text.assign(line.substr(run.start, run.end - run.start));
         drawn.rtl = run.kind.level % 2 == 1;
+        drawn.marks = run.kind.marks;
+        drawn.font = font_of(run.kind.marks);
         if (!run.kind.face) {
-            drawn.width = plain_width(font, size_pt, drawn.text);
+            drawn.width = plain_width(drawn.font, size_pt, drawn.text);
             out.width += drawn.width;
             continue;
         }
         const font_face& face = *run.kind.face;
         drawn.face = &face;
+        drawn.synthetic_bold = (run.kind.marks & mark_bold) && !face.bold;
+        drawn.synthetic_italic = (run.kind.marks & mark_italic) && !face.italic;
+        const font_role role = role_of(drawn.font);
         const bool mono = role == font_role::mono || role == font_role::mono_bold;
         if (mono && is_latin_like(run.kind.script) && face.digit_advance > 0 &&
             face.postscript_name.find("Mono") != std::string::npos)

@@ -6,6 +6,7 @@
 
 #include <hb.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,15 @@ struct shaped_glyph {
     size_t cluster_end;
 };
 
+// A character's style in a line: the bits of text_style's marks.
+enum style_mark : unsigned char { mark_bold = 1, mark_italic = 2, mark_underline = 4 };
+
 struct shaped_run {
     const font_face* face = nullptr;  // null: a run the page font draws as plain text
+    pdf_font font{};                  // the page font in the run's style (draws a plain run)
+    unsigned char marks = 0;          // style_mark bits, one set for the whole run
+    bool synthetic_bold = false;      // bold asked of a face that has no bold: stroked as well as filled
+    bool synthetic_italic = false;    // italic asked of a face that has no italic: slanted
     std::u32string text;              // the run's characters in logical order
     size_t start = 0;                 // where they are in the line
     std::vector<shaped_glyph> glyphs; // visual order, left to right
@@ -47,8 +55,10 @@ bool needs_shaping(std::u32string_view text);
 bool starts_right_to_left(std::u32string_view text);
 
 // `rtl`: the paragraph's direction (its block's first strong character), for lines of it that start
-// otherwise.
-shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, bool rtl);
+// otherwise. `marks`: each character's style_mark bits (none when empty); runs split where they change,
+// and each takes the face of its weight where the family has one.
+shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, bool rtl,
+                       std::span<const unsigned char> marks = {});
 
 // The line's width in points as drawn, its own first strong character setting its direction.
 double shaped_width(std::u32string_view line, pdf_font font, double size_pt);

@@ -413,11 +413,11 @@ TEST(IpcCommands, SceneModelAndReports) {
     EXPECT_EQ(h.call("scene_model", "[]").status, 400);
 
     EXPECT_EQ(h.call("export_report", payload, {{"path", dir.file("props.csv")}, {"kind", "props"}, {"format", "csv"}}).body,
-              "null");
+              R"({"warnings":[]})");
     EXPECT_EQ(temp_folder::contents(dir.file("props.csv")),
               "Scene,Heading,Page,Length,Props\r\n1,INT. DINER - NIGHT,1,1/8,Key\r\n");
     EXPECT_EQ(h.call("export_report", payload, {{"path", dir.file("cast.pdf")}, {"kind", "cast"}, {"format", "pdf"}}).body,
-              "null");
+              R"({"warnings":[]})");
     EXPECT_TRUE(temp_folder::contents(dir.file("cast.pdf")).starts_with("%PDF-"));
     for (auto query : {std::map<std::string, std::string>{{"kind", "cast"}, {"format", "csv"}},
                        std::map<std::string, std::string>{{"path", dir.file("x")}, {"kind", "budget"}, {"format", "csv"}},

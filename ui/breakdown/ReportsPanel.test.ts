@@ -10,6 +10,7 @@ function fakeHost(path: string | null, fails?: string) {
     saveDialog: vi.fn(async () => path),
     exportReportFile: vi.fn(async (_path: string, _payload: string, _kind: string, _format: string) => {
       if (fails) throw new Error(fails);
+      return { warnings: [] as string[] };
     }),
     message: vi.fn(async () => {}),
   };

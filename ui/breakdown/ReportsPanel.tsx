@@ -36,7 +36,8 @@ export async function exportReport(kind: ReportKind, format: 'csv' | 'pdf', api:
       filters: [format === 'pdf' ? { name: 'PDF Document', extensions: ['pdf'] } : { name: 'CSV Table', extensions: ['csv'] }],
     });
     if (!path) return;
-    await api.exportReportFile(path, currentPayload(), kind, format);
+    const result = await api.exportReportFile(path, currentPayload(), kind, format);
+    for (const warning of result.warnings) console.error(warning);
   } catch (error) {
     console.error(`Failed to export the ${label.toLowerCase()}`, error);
     await api.message(`Failed to export the ${label.toLowerCase()}: ${reason(error)}`).catch(() => undefined);

@@ -252,14 +252,17 @@ export function reportTable(payload: string, kind: ReportKind): Promise<ReportTa
   return request('report_table', asJson<ReportTable>, { text: payload }, { kind });
 }
 
-/** Writes one breakdown report of the payload's script to `path`, as CSV or as PDF on the project's paper. */
-export async function exportReportFile(
+/**
+ * Writes one breakdown report of the payload's script to `path`, as CSV or as PDF on the project's paper;
+ * a PDF's warnings are those of the script's PDF (a script no installed font has).
+ */
+export function exportReportFile(
   path: string,
   payload: string,
   kind: ReportKind,
   format: 'csv' | 'pdf',
-): Promise<void> {
-  await request('export_report', asJson<null>, { text: payload }, { path, kind, format });
+): Promise<{ warnings: string[] }> {
+  return request('export_report', asJson<{ warnings: string[] }>, { text: payload }, { path, kind, format });
 }
 
 /** The paths of the files last dragged onto the window (a drop in the page carries no paths). */
