@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include <hb-ot.h>
 #include <hb-subset.h>
 
 #include <algorithm>
@@ -189,7 +190,9 @@ public:
             for (hb_script_t script : shaped.missing) m_missing.insert(script);
             double at = x;
             for (const auto& run : shaped.runs) {
-                if (run.face) {
+                if (run.face && run.face->colour) {
+                    draw_pictures(run, text.size, at, y);
+                } else if (run.face) {
                     draw_glyphs(run, line, text.size, at, y);
                 } else {
                     draw_plain(run.font, text.size, at, y, run.text);
@@ -315,6 +318,47 @@ private:
         if (run.synthetic_bold) out += "Q\n";
         if (!run.rtl) out += "EMC\n";
         m_painter.GetCanvas()->Append(out);
+    }
+
+    // A run of a colour font: each glyph's picture placed as an image where the glyph's box is, and the
+    // run's text drawn invisibly over it (a space of Helvetica stretched to the run's width) inside a span
+    // that gives the text as written, so the pictures copy and search as the characters they show.
+    void draw_pictures(const text::shaped_run& run, double size, double x, double y) {
+        const text::font_face& face = *run.face;
+        PdfFont* invisible = standard_font(pdf_font::helvetica);
+        m_painter.add_font_resource(invisible->GetIdentifier(), invisible->GetObject()->Reference());
+        const double stretch = run.width > 0 ? 100 * run.width / (0.278 * size) : 100;
+        m_painter.GetCanvas()->Append("/Span <</ActualText <FEFF" + utf16_hex(run.text) + ">>> BDC\nq BT\n/" +
+                                      invisible->GetIdentifier().GetName() + " " + number(size) + " Tf 3 Tr " +
+                                      number(stretch) + " Tz 1 0 0 1 " + number(x) + " " + number(y) +
+                                      " Tm ( ) Tj\nET Q\n");
+        const double scale = size / face.units_per_em;
+        for (const auto& glyph : run.glyphs) {
+            hb_glyph_extents_t box{};
+            const int image = picture_of(face, glyph.id);
+            if (image < 0 || !hb_font_get_glyph_extents(face.font, glyph.id, &box) || box.width == 0 || box.height == 0)
+                continue;
+            // Extents in font units, y up: the box's top at y_bearing, its height negative.
+            m_painter.DrawXObject(x + glyph.x + box.x_bearing * scale, y + glyph.y + (box.y_bearing + box.height) * scale,
+                                  m_images[static_cast<size_t>(image)].get(), box.width * scale, -box.height * scale);
+        }
+        m_painter.GetCanvas()->Append("EMC\n");
+    }
+
+    // The image of a colour glyph's picture, made once; -1 when it has none.
+    int picture_of(const text::font_face& face, unsigned glyph) {
+        auto known = m_pictures.find({face.id, glyph});
+        if (known != m_pictures.end()) return known->second;
+        int image = -1;
+        hb_blob_t* png = hb_ot_color_glyph_reference_png(face.font, glyph);
+        unsigned length = 0;
+        const char* data = hb_blob_get_data(png, &length);
+        if (length > 0)
+            if (auto prepared = prepare_image(std::string(data, length)))
+                if (auto added = add_image(std::move(prepared).value())) image = added.value();
+        hb_blob_destroy(png);
+        m_pictures.emplace(std::pair{face.id, glyph}, image);
+        return image;
     }
 
     void embed(cid_font& font) {
@@ -561,6 +605,7 @@ private:
     std::vector<std::unique_ptr<PdfImage>> m_images;
     std::map<int, cid_font> m_cid_fonts;  // by the catalogue's face id
     std::set<hb_script_t> m_missing;      // scripts drawn without a font of their own
+    std::map<std::pair<int, unsigned>, int> m_pictures;  // colour glyphs' images, by face id and glyph
 };
 
 }  // namespace

@@ -15,9 +15,10 @@ bool closes_sentence(char32_t c) {
 }
 
 // Japanese and Chinese full stops, exclamation and question marks (ideographic, fullwidth, halfwidth):
-// their sentences are written without a space between them.
+// their sentences are written without a space between them. The fullwidth "．" is left out: it is also
+// the decimal point of fullwidth numbers.
 bool ends_cjk_sentence(char32_t c) {
-    return c == U'\u3002' || c == U'\uFF01' || c == U'\uFF1F' || c == U'\uFF0E' || c == U'\uFF61';
+    return c == U'\u3002' || c == U'\uFF01' || c == U'\uFF1F' || c == U'\uFF61';
 }
 
 // "Mr." and the like: a period that follows them ends no sentence.

@@ -30,7 +30,7 @@ std::vector<text_span> wrap_columns(std::u32string_view text, size_t columns, si
 
 // Where a sentence after the first one begins: after ".", "!", "?", "…", the danda "।" and "॥", or the
 // Arabic "؟" and "۔" (with any closing quotes or brackets) and white space, or after "\n"; after the
-// Japanese and Chinese "。", "！" and "？" (also halfwidth "｡" and fullwidth "．") and their closing
+// Japanese and Chinese "。", "！" and "？" (also the halfwidth "｡") and their closing
 // brackets ("」", "』", "）") with or without white space. "Mr.", "Dr." and the like end no sentence.
 std::vector<size_t> sentence_starts(std::u32string_view text);
 

@@ -285,6 +285,11 @@ TEST(StandardPages, SentencesEndAtTheirMarks) {
         {U"Wait... Yes", {8}},
         {U"No end\nnext line", {7}},
         {U"3.5 miles", {}},
+        // Japanese and Chinese: no space after the mark, closing brackets kept with it.
+        {U"行け。今すぐ！なぜ？", {3, 7}},
+        {U"「止まれ。」彼は振り返る。", {6}},
+        {U"你好！！我是。 是的", {4, 8}},
+        {U"３．５キロ", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(sentence_starts(c.text), c.starts) << encode_utf8(c.text);
 }

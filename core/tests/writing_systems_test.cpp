@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 #include "file_service.hpp"
 #include "layout/column_wrap.hpp"
 #include "layout/standard_pages.hpp"
+#include "layout/standard_pdf.hpp"
 #include "pdf_export.hpp"
 #include "pdf_text.hpp"
 #include "poppler.hpp"
@@ -111,7 +113,7 @@ const script_case scripts[] = {
     {"korean", "안녕하세요 세계", {"NotoSansMonoCJKkr"}},
     {"thai", "สวัสดีชาวโลก", {"NotoSansThai"}},
     {"latin-combining", "Cafe\u0301 nai\u0308ve", {"DejaVuSansMono", "CourierPrime"}},
-    {"emoji", "Smile \U0001F600 please", {"DejaVuSans", "CourierPrime"}},
+    {"emoji", "Smile \U0001F600 please", {"CourierPrime"}},  // in colour: a picture, no font
 };
 
 // One action line per script on a Standard page: copied back as written, drawn with its fonts embedded
@@ -215,6 +217,105 @@ TEST(WritingSystems, LinesBreakByTheScriptsRulesWithinTheColumnsWidth) {
     }
 }
 
+// Thai, Lao, Khmer and Myanmar have no spaces between words: their lines still end between words.
+TEST(WritingSystems, ScriptsWithoutSpacesBreakBetweenWords) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"thai", {"สวัสดี", "ชาว", "โลก"}},
+        {"lao", {"ສະບາຍດີ", "ໂລກ"}},
+        {"khmer", {"សួស្តី", "ពិភពលោក"}},
+        {"myanmar", {"မင်္ဂလာ", "ပါ", "ကမ္ဘာ"}},
+    };
+    for (const auto& [name, words] : cases) {
+        SCOPED_TRACE(name);
+        std::string text;
+        for (int i = 0; i < 25; ++i)
+            for (const auto& word : words) text += word;
+        script_document script;
+        script.blocks.push_back({"action", text});
+        const auto pages = lay_out_standard(script, {});
+        const auto& lines = pages.pages.at(0).lines;
+        ASSERT_GT(lines.size(), 2u);
+        for (const auto& line : lines) {
+            std::string_view rest = line.text;
+            while (!rest.empty()) {
+                auto word = std::find_if(words.begin(), words.end(), [&](const std::string& w) { return rest.starts_with(w); });
+                ASSERT_NE(word, words.end()) << "cut inside a word: " << line.text;
+                rest.remove_prefix(word->size());
+            }
+        }
+    }
+}
+
+// A bold word inside a line of Hindi prints in Noto's bold face and an underlined one is underlined
+// alone; the line still copies back whole.
+TEST(WritingSystems, StylesChangeWithinALineOfAnotherScript) {
+    const std::u32string text = U"राज बोला और चला गया।";
+    script_block block{"action", encode_utf8(text)};
+    block.styles = {{4, 8, text_style::bold}, {12, 15, text_style::underline}};
+    temp_folder dir;
+    const std::string pdf = write_pdf(dir.file("styled.pdf"), request_of({block}));
+    EXPECT_EQ(letters(poppler::run("pdftotext -enc UTF-8 " + poppler::quote(pdf) + " -")), letters(encode_utf8(text)));
+    std::set<std::string> faces;
+    for (const auto& font : poppler::fonts(pdf)) faces.insert(font.name.substr(7));
+    EXPECT_TRUE(faces.contains("NotoSansDevanagari-Bold") && faces.contains("NotoSansDevanagari-Regular"));
+
+    const auto layout = lay_out_standard_pdf(request_of({block}), [](std::string_view) { return -1; });
+    std::vector<rule_op> rules;
+    for (const auto& op : layout.pages.at(0).ops)
+        if (const auto* rule = std::get_if<rule_op>(&op)) rules.push_back(*rule);
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_NEAR(rules[0].width, text_width(pdf_font::courier_prime, 12, U"चला") / 72, 1e-6);
+    EXPECT_GT(rules[0].x, 1.5 + text_width(pdf_font::courier_prime, 12, U"राज बोला और") / 72);
+}
+
+// Emoji are drawn from the colour font as pictures and copy back as the characters; without the colour
+// font they are DejaVu's black outlines.
+TEST(WritingSystems, EmojiArePicturesThatCopyAsText) {
+    temp_folder dir;
+    const std::string line = "Smile \U0001F600 and \U0001F468\u200D\U0001F469\u200D\U0001F467 now";
+    const std::string pdf = write_pdf(dir.file("emoji.pdf"), request_of({{"action", line}}));
+    EXPECT_EQ(letters(poppler::run("pdftotext -enc UTF-8 " + poppler::quote(pdf) + " -")), letters(line));
+    auto images = [](const std::string& file) {
+        const std::string list = poppler::run("pdfimages -list " + poppler::quote(file));
+        return std::count(list.begin(), list.end(), '\n') - 2;  // two header lines; each image and its mask
+    };
+    EXPECT_EQ(images(pdf), 4);  // the face and the family (one picture for the sequence), each with a mask
+
+    temp_folder::put(dir.file("film.fountain"), "INT. HOUSE - DAY\n\nSmile \U0001F600 now\n");
+    temp_folder::put(dir.file("fonts.conf"), "<?xml version=\"1.0\"?><fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>" +
+                                                 dir.file("cache") + "</cachedir></fontconfig>");
+    const auto q = poppler::quote;
+    const std::string bare = dir.file("bare.pdf");
+    EXPECT_EQ(std::system(("FONTCONFIG_FILE=" + q(dir.file("fonts.conf")) + " " + REELQUILL_EXPORT_TOOL + " " +
+                           q(dir.file("film.fountain")) + " --pdf " + q(bare))
+                              .c_str()),
+              0);
+    EXPECT_EQ(images(bare), 0);
+    const auto fonts = poppler::fonts(bare);
+    EXPECT_TRUE(std::any_of(fonts.begin(), fonts.end(), [](const poppler::font& f) { return f.name.ends_with("+DejaVuSans"); }));
+    EXPECT_NE(poppler::run("pdftotext -enc UTF-8 " + q(bare) + " -").find("Smile \U0001F600 now"), std::string::npos);
+}
+
+// Dialogue in Japanese at the page's foot is split after a sentence's "。", though no space follows it.
+TEST(WritingSystems, JapaneseDialogueSplitsAtTheFootAfterASentence) {
+    script_document script;
+    std::string filler;
+    for (int i = 0; i < 44; ++i) filler += (i ? " " : "") + std::string(60, 'x');
+    std::string speech;
+    for (int i = 0; i < 6; ++i) speech += "私は一晩中あなたを待っていたのに、あなたは帰ってこなかった。";
+    script.blocks = {{"action", filler}, {"character", "ANA"}, {"dialogue", speech}};
+    const auto pages = lay_out_standard(script, {});
+    ASSERT_GE(pages.pages.size(), 2u);
+    std::string before;
+    bool more = false;
+    for (const auto& line : pages.pages[0].lines) {
+        if (line.kind == line_kind::more) more = true;
+        else if (line.kind == line_kind::dialogue) before = line.text;
+    }
+    EXPECT_TRUE(more);
+    EXPECT_TRUE(before.ends_with("。")) << before;
+}
+
 struct outcome {
     int status;
     std::string output;
@@ -236,7 +337,7 @@ TEST(WritingSystems, TheToolWarnsOfMissingFontsAndWritesTextInLogicalOrder) {
     temp_folder dir;
     const std::string arabic = "مرحبا John ١٢٣";
     temp_folder::put(dir.file("film.fountain"),
-                     "INT. HOUSE - DAY\n\nவணக்கம் தமிழ்\n\n" + arabic + "\n\nこんにちは\n\nHello.\n");
+                     "INT. வீடு - DAY\n\nவணக்கம் தமிழ்\n\n" + arabic + "\n\nこんにちは\n\nHello.\n");
     temp_folder::put(dir.file("fonts.conf"), "<?xml version=\"1.0\"?><fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir><cachedir>" +
                                                  dir.file("cache") + "</cachedir></fontconfig>");
     const auto q = poppler::quote;
@@ -247,6 +348,11 @@ TEST(WritingSystems, TheToolWarnsOfMissingFontsAndWritesTextInLogicalOrder) {
     EXPECT_EQ(bare.output,
               "reelquill-export: No font for Japanese text: install fonts-noto-cjk\n"
               "reelquill-export: No font for Tamil text: install fonts-noto-core\n");
+    // A report's PDF warns as the script's does.
+    auto report = run_tool("FONTCONFIG_FILE=" + q(dir.file("fonts.conf")),
+                           q(dir.file("film.fountain")) + " --report scenes --pdf " + q(dir.file("scenes.pdf")));
+    EXPECT_EQ(report.status, 0);
+    EXPECT_EQ(report.output, "reelquill-export: No font for Tamil text: install fonts-noto-core\n");
 
     auto full = run_tool("", q(dir.file("film.fountain")) + " --pdf " + q(dir.file("film.pdf")) + " --txt " +
                                  q(dir.file("classic.txt")));

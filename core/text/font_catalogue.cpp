@@ -112,6 +112,17 @@ public:
         return other->second;
     }
 
+    const font_face* colour_emoji() {
+        std::lock_guard lock(m_mutex);
+        if (!m_config) return nullptr;
+        if (!m_emoji_sought) {
+            m_emoji_sought = true;
+            const font_face* found = match("Noto Color Emoji", font_role::sans, 0, true);
+            if (found && found->colour) m_emoji = found;
+        }
+        return m_emoji;
+    }
+
 private:
     catalogue() {
         if (FcInit()) m_config = FcConfigReference(nullptr);
@@ -127,7 +138,7 @@ private:
 
     // The best face of `family` (or of any family, for `c`) that is installed and has outlines the
     // PDF can embed: a family fontconfig substitutes for another does not count.
-    const font_face* match(const char* family, font_role role, char32_t c) {
+    const font_face* match(const char* family, font_role role, char32_t c, bool colour_wanted = false) {
         FcPattern* pattern = FcPatternCreate();
         if (family) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
         FcPatternAddInteger(pattern, FC_WEIGHT, is_bold(role) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -150,7 +161,7 @@ private:
                            FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) != 0))
                 continue;
             FcBool colour = FcFalse;
-            if (FcPatternGetBool(candidate, FC_COLOR, 0, &colour) == FcResultMatch && colour) continue;
+            if (FcPatternGetBool(candidate, FC_COLOR, 0, &colour) == FcResultMatch && colour && !colour_wanted) continue;
             FcCharSet* has = nullptr;
             if (c && (FcPatternGetCharSet(candidate, FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, c)))
                 continue;
@@ -201,6 +212,7 @@ private:
         }
         out.bold = hb_style_get_value(out.font, HB_STYLE_TAG_WEIGHT) >= 600;
         out.italic = hb_style_get_value(out.font, HB_STYLE_TAG_ITALIC) > 0.5f;
+        out.colour = hb_ot_color_has_png(face);
         hb_codepoint_t zero = 0;
         if (hb_font_get_nominal_glyph(out.font, U'0', &zero)) out.digit_advance = hb_font_get_glyph_h_advance(out.font, zero);
         return &out;
@@ -211,6 +223,8 @@ private:
     std::deque<font_face> m_faces;  // never moved: the rest of the export holds pointers to them
     std::map<std::tuple<hb_script_t, font_role, hb_script_t>, const font_face*> m_preferred;
     std::map<std::pair<char32_t, font_role>, const font_face*> m_by_character;
+    bool m_emoji_sought = false;
+    const font_face* m_emoji = nullptr;
 };
 
 }  // namespace
@@ -223,6 +237,8 @@ bool font_face::covers(char32_t c) const {
 const font_face* face_for(hb_script_t script, char32_t c, font_role role, hb_script_t flavour) {
     return catalogue::instance().face_for(script, c, role, flavour);
 }
+
+const font_face* colour_emoji_face() { return catalogue::instance().colour_emoji(); }
 
 std::string missing_font_warning(hb_script_t script) {
     const script_info* info = info_of(script);

@@ -24,6 +24,7 @@ struct font_face {
     double digit_advance = 0;             // font units; the width of "0"
     bool bold = false;                    // a weight of 600 or more
     bool italic = false;
+    bool colour = false;  // pictures (PNG) for glyphs, not outlines: Noto Color Emoji
 
     bool covers(char32_t c) const;
 };
@@ -33,6 +34,9 @@ struct font_face {
 // the catalogue's family for the script when it has the character, else any installed face that has
 // it. Null when no installed font has it.
 const font_face* face_for(hb_script_t script, char32_t c, font_role role, hb_script_t flavour);
+
+// Noto Color Emoji (fonts-noto-color-emoji) when installed: its glyphs are pictures, drawn as images.
+const font_face* colour_emoji_face();
 
 // "No font for Tamil text: install fonts-noto-core".
 std::string missing_font_warning(hb_script_t script);

@@ -42,6 +42,9 @@ bool plain(char32_t c) {
     return c >= 0x2100 && c < 0x2E80;  // letterlike symbols, arrows, maths, box drawing, dingbats
 }
 
+// Pictographs, emoticons, flags and the rest of the emoji planes: drawn in colour where a colour font is installed.
+bool is_pictograph(char32_t c) { return c >= 0x1F000 && c <= 0x1FAFF; }
+
 bool is_real_script(hb_script_t script) {
     return script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED && script != HB_SCRIPT_UNKNOWN;
 }
@@ -157,6 +160,8 @@ shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, 
         return face;
     };
     std::set<hb_script_t> missing;
+    const font_face* emoji = nullptr;
+    bool emoji_sought = false;
     std::vector<slot> slots(n);
     for (size_t i = 0; i < n; ++i) {
         const char32_t c = line[i];
@@ -181,6 +186,13 @@ shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, 
             s.face = slots[i - 1].face;
             s.script = slots[i - 1].script;
             continue;
+        }
+        if (is_pictograph(c)) {
+            if (!emoji_sought) emoji = colour_emoji_face(), emoji_sought = true;
+            if (emoji && emoji->covers(c)) {
+                s.face = emoji;
+                continue;
+            }
         }
         const font_role role = role_of(font_of(s.marks));
         s.face = face_of(script[i], c, role);
