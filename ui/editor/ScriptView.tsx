@@ -1,5 +1,5 @@
 // The "script" view: the title page sheet above the screenplay editor, drawn at the view's zoom.
-import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { painted, showBusy } from '../shell/BusyNotice';
 import { projectStore, useProjectStore } from '../state/appStore';
 import { pageSettingsOf } from '../state/pageLayout';
@@ -10,22 +10,12 @@ import { FindBar } from './findReplace/FindBar';
 import { pageSettings } from './pagination/pageSettings';
 import { ScriptEditor } from './ScriptEditor';
 import { useScriptEditor } from './scriptEditorHandle';
+import { ScriptViewHandlersContext, type ScriptViewHandlers } from './scriptViewHandlers';
 import { paperGeometry } from './standardPages/standardGeometry';
 import type { StandardPageSettings } from './standardPages/standardPagesPlugin';
 import { effectiveScale, zoomCommand, zoomIn, zoomOut } from './scriptZoom';
 import { TitlePage } from './titlePage/TitlePage';
 import './ScriptView.css';
-
-// What App does with the editor's reports; provided by App, so the views between need not pass it along.
-export interface ScriptViewHandlers {
-  onUpdate(document: ScriptDocument): void;
-  onFormatChange(type: string): void;
-}
-
-export const ScriptViewHandlersContext = createContext<ScriptViewHandlers>({
-  onUpdate: () => {},
-  onFormatChange: () => {},
-});
 
 // Calls `changed` whenever the element's size changes; nothing where the engine cannot observe sizes.
 function observeSize(element: Element, changed: () => void): () => void {

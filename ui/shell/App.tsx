@@ -1,9 +1,9 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
-import { ScriptViewHandlersContext, type ScriptViewHandlers } from '../editor/ScriptView';
-import { ExportDialog } from '../export/ExportDialog';
+import { Suspense, useCallback, useEffect, useMemo, useState } from 'react';
+import { ScriptViewHandlersContext, type ScriptViewHandlers } from '../editor/scriptViewHandlers';
 import { useProjectStore } from '../state/appStore';
 import { BusyNotice } from './BusyNotice';
 import { HomeScreen } from './HomeScreen';
+import { exportDialog, loadViewsInBackground } from './lazyViews';
 import { ProjectLayout } from './ProjectLayout';
 import { QuestionDialog } from './QuestionDialog';
 import { SettingsDialog } from './SettingsDialog';
@@ -13,6 +13,8 @@ import { TitleBar } from './TitleBar';
 import { TestRenderFault } from './testHooks';
 import { useProjectFiles } from './useProjectFiles';
 import { useSaveSafety } from './useSaveSafety';
+
+const ExportDialog = exportDialog.Component;
 
 export function App() {
   const isHome = useProjectStore((s) => s.currentView === 'home');
@@ -32,6 +34,7 @@ export function App() {
 
   useEffect(() => {
     document.body.dataset.ready = 'true';
+    loadViewsInBackground();
   }, []);
 
   // Ctrl+Shift+E: the export dialog, where a project is open.
@@ -64,7 +67,9 @@ export function App() {
       )}
       <SettingsDialog />
       <ShortcutsSheet />
-      <ExportDialog isOpen={exportDialogOpen} onClose={() => setExportDialogOpen(false)} />
+      <Suspense fallback={null}>
+        <ExportDialog isOpen={exportDialogOpen} onClose={() => setExportDialogOpen(false)} />
+      </Suspense>
       <QuestionDialog />
       <TestRenderFault />
     </div>

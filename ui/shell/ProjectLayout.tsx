@@ -1,10 +1,13 @@
-import type { ComponentProps } from 'react';
-import { SceneNavigator, useNavigatorOpen, useNavigatorShortcut } from '../editor/navigator/SceneNavigator';
+import { Suspense, type ComponentProps } from 'react';
+import { useNavigatorOpen, useNavigatorShortcut } from '../editor/navigator/navigatorHooks';
 import { useProjectStore } from '../state/appStore';
 import { Sidebar } from './Sidebar';
+import { sceneNavigator } from './lazyViews';
 import { Toolbar } from './Toolbar';
 import { ViewRouter } from './ViewRouter';
 import './ProjectLayout.css';
+
+const SceneNavigator = sceneNavigator.Component;
 
 export function ProjectLayout(toolbar: ComponentProps<typeof Toolbar>) {
   const isScript = useProjectStore((s) => s.currentView === 'script');
@@ -20,7 +23,11 @@ export function ProjectLayout(toolbar: ComponentProps<typeof Toolbar>) {
             <ViewRouter />
           </div>
           {/* Beside the scrolling script, so the list stays in place as the script scrolls. */}
-          {isScript && navigatorOpen && <SceneNavigator />}
+          {isScript && navigatorOpen && (
+            <Suspense fallback={null}>
+              <SceneNavigator />
+            </Suspense>
+          )}
         </div>
       </main>
     </div>

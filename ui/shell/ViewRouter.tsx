@@ -1,35 +1,30 @@
-import type { ReactNode } from 'react';
-import { BreakdownView } from '../breakdown/BreakdownView';
-import { ScriptView } from '../editor/ScriptView';
-import { BudgetView } from '../modules/budget/BudgetView';
-import { CharactersView } from '../modules/characters/CharactersView';
-import { ChecklistsView } from '../modules/checklists/ChecklistsView';
-import { DocumentsView } from '../modules/documents/DocumentsView';
-import { LocationsView } from '../modules/locations/LocationsView';
-import { MoodBoardView } from '../modules/moodboard/MoodBoardView';
-import { PropsView } from '../modules/props/PropsView';
-import { TimelineView } from '../modules/timeline/TimelineView';
+import { Suspense, type ReactNode } from 'react';
 import { useProjectStore } from '../state/appStore';
 import type { ProjectViewId } from '../state/types';
 import { Dashboard } from './Dashboard';
+import { lazyViews } from './lazyViews';
 
-// Each view is created when it becomes current and dropped when another is chosen.
+const { script, breakdown, characters, locations, props, moodboard, checklists, budget, timeline, documents } = lazyViews;
+
+// Each view is created when it becomes current and dropped when another is chosen. All but the dashboard are in
+// chunks of their own, usually loaded in the background before they are first chosen.
 const views: Record<ProjectViewId, () => ReactNode> = {
   dashboard: () => <Dashboard />,
-  script: () => <ScriptView />,
-  breakdown: () => <BreakdownView />,
-  characters: () => <CharactersView />,
-  locations: () => <LocationsView />,
-  props: () => <PropsView />,
-  moodboard: () => <MoodBoardView />,
-  checklists: () => <ChecklistsView />,
-  budget: () => <BudgetView />,
-  timeline: () => <TimelineView />,
-  documents: () => <DocumentsView />,
+  script: () => <script.Component />,
+  breakdown: () => <breakdown.Component />,
+  characters: () => <characters.Component />,
+  locations: () => <locations.Component />,
+  props: () => <props.Component />,
+  moodboard: () => <moodboard.Component />,
+  checklists: () => <checklists.Component />,
+  budget: () => <budget.Component />,
+  timeline: () => <timeline.Component />,
+  documents: () => <documents.Component />,
 };
 
 export function ViewRouter() {
   const currentView = useProjectStore((s) => s.currentView);
   const view = currentView === 'home' ? undefined : views[currentView];
-  return <>{view?.()}</>;
+  // Its own boundary, so a view still on its way leaves the sidebar and toolbar in place.
+  return <Suspense fallback={null}>{view?.()}</Suspense>;
 }

@@ -280,6 +280,11 @@ export class App {
     process.kill(app.pid, signal);
   }
 
+  /** The ids of the app's web processes (the engine's WebKitWebProcess, which runs the page). */
+  webProcesses(): number[] {
+    return groupMembers(this.driver.pid!).filter((m) => m.name === 'WebKitWebProces').map((m) => m.pid);
+  }
+
   /** What the driver and the app printed so far. */
   get driverOutput(): string {
     return this.output();
@@ -344,8 +349,11 @@ export const diagnosticsPage = '/diagnostics.html';
 
 async function waitUntilReady(session: Session): Promise<void> {
   const deadline = Date.now() + 15_000;
-  while ((await session.execute<string | undefined>(() => document.body?.dataset.ready)) !== 'true') {
-    if (Date.now() > deadline) throw new Error('the page never set document.body.dataset.ready');
+  // The app's page also loads its views in the background after the home screen: a user's first click comes
+  // later than that, and a test's should too (a page without the app's root has no views to wait for).
+  const ready = () => document.body?.dataset.ready === 'true' && (document.body.dataset.viewsLoaded === 'true' || !document.getElementById('root'));
+  while (!(await session.execute<boolean>(ready))) {
+    if (Date.now() > deadline) throw new Error('the page never set document.body.dataset.ready (and viewsLoaded)');
     await sleep(25);
   }
 }

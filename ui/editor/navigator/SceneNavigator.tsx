@@ -253,22 +253,3 @@ export function SceneNavigator() {
   );
 }
 
-// Whether the panel is open, for the layout beside the script.
-export function useNavigatorOpen(): boolean {
-  return useProjectStore((s) => navigatorOpen(s.globalSettings));
-}
-
-// Ctrl+Shift+O opens and closes the panel while the script is shown.
-export function useNavigatorShortcut(enabled: boolean): void {
-  useEffect(() => {
-    if (!enabled) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.defaultPrevented || !isNavigatorShortcut(event)) return;
-      event.preventDefault();
-      const { globalSettings, setGlobalSettings } = projectStore.getState();
-      setGlobalSettings({ sceneNavigatorOpen: !navigatorOpen(globalSettings) });
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [enabled]);
-}
