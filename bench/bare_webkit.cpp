@@ -22,7 +22,9 @@ void answer(WebKitURISchemeRequest* request, const char* type, const char* body)
 
 void on_request(WebKitURISchemeRequest* request, gpointer) {
     if (std::strcmp(webkit_uri_scheme_request_get_path(request), "/__ipc/bench_first_frame") == 0) {
-        std::printf("first_frame_ms=%.1f\n", rq::bench::milliseconds_since_launch());
+        const char* uri = webkit_uri_scheme_request_get_uri(request);
+        const char* frame_end = std::strstr(uri, "frame_end=");
+        std::printf("first_frame_ms=%.1f\n", rq::bench::first_frame_ms(frame_end ? frame_end + 10 : ""));
         std::fflush(stdout);
         answer(request, "application/json", "null");
         gtk_main_quit();

@@ -175,8 +175,10 @@ main_window::main_window(main_window_options options) : m_options(std::move(opti
 #ifdef REELQUILL_TEST_BUILD
     m_first_frame_probe = bench::milliseconds_since_launch() >= 0;
     if (m_first_frame_probe) {
-        m_router.add("bench_first_frame", [](ipc_request&, ipc_responder respond) {
-            std::printf("first_frame_ms=%.1f\n", bench::milliseconds_since_launch());
+        m_router.add("bench_first_frame", [](ipc_request& request, ipc_responder respond) {
+            const auto frame_end = request.query.find("frame_end");
+            std::printf("first_frame_ms=%.1f\n",
+                        bench::first_frame_ms(frame_end == request.query.end() ? "" : frame_end->second));
             std::fflush(stdout);
             respond(ipc_response::null());
             g_application_quit(g_application_get_default());
