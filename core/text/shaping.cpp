@@ -67,6 +67,11 @@ font_role role_of(pdf_font font) {
     }
 }
 
+bool is_italic(pdf_font font) {
+    return font == pdf_font::courier_oblique || font == pdf_font::courier_prime_italic ||
+           font == pdf_font::courier_prime_bold_italic;
+}
+
 double plain_width(pdf_font font, double size_pt, std::u32string_view text) {
     double units = 0;
     for (char32_t c : text) units += is_courier(font) ? 600 : advance(font, c);
@@ -257,9 +262,9 @@ shaped_line shape_line(std::u32string_view line, pdf_font font, double size_pt, 
         }
         const font_face& face = *run.kind.face;
         drawn.face = &face;
-        drawn.synthetic_bold = (run.kind.marks & mark_bold) && !face.bold;
-        drawn.synthetic_italic = (run.kind.marks & mark_italic) && !face.italic;
         const font_role role = role_of(drawn.font);
+        drawn.synthetic_bold = (role == font_role::mono_bold || role == font_role::sans_bold) && !face.bold && !face.colour;
+        drawn.synthetic_italic = is_italic(drawn.font) && !face.italic && !face.colour;
         const bool mono = role == font_role::mono || role == font_role::mono_bold;
         if (mono && is_latin_like(run.kind.script) && face.digit_advance > 0 &&
             face.postscript_name.find("Mono") != std::string::npos)
