@@ -1,5 +1,6 @@
 #include "project_archive.hpp"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -19,8 +20,58 @@ struct source_releaser {
 };
 using source_ptr = std::unique_ptr<zip_source_t, source_releaser>;
 
+struct compressor_releaser {
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
+struct decompressor_releaser {
+    void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
+};
+
 std::string describe(zip_t* archive) { return describe_zip_error(zip_get_error(archive)); }
 std::string describe(zip_error_t* error) { return describe_zip_error(error); }
+
+// libzip's own wording for one of its error codes, so that both inflating paths report alike.
+std::string describe_code(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = describe_zip_error(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+void put16(char* at, unsigned value) {
+    at[0] = static_cast<char>(value & 0xff);
+    at[1] = static_cast<char>((value >> 8) & 0xff);
+}
+void put32(char* at, uint32_t value) {
+    put16(at, value & 0xffff);
+    put16(at + 2, value >> 16);
+}
+
+// MS-DOS time and date in local time, as zip stores them: two-second steps, years 1980 to 2107.
+std::pair<unsigned, unsigned> dos_time_of(std::time_t when) {
+    std::tm local{};
+    if (!localtime_r(&when, &local) || local.tm_year < 80) return {0, (1u << 5) | 1u};  // 1980-01-01 00:00
+    const unsigned year = static_cast<unsigned>(std::min(local.tm_year - 80, 127));
+    const unsigned time = (static_cast<unsigned>(local.tm_hour) << 11) | (static_cast<unsigned>(local.tm_min) << 5) |
+                          (static_cast<unsigned>(local.tm_sec) / 2);
+    const unsigned date = (year << 9) | (static_cast<unsigned>(local.tm_mon + 1) << 5) | static_cast<unsigned>(local.tm_mday);
+    return {time, date};
+}
+
+// The fields a local header and a central directory entry share, from "version needed" to the name's length.
+void put_entry_fields(char* at, unsigned dos_time, unsigned dos_date, uint32_t crc, uint32_t packed, uint32_t size) {
+    put16(at, 20);  // version needed: 2.0, DEFLATE
+    put16(at + 2, 0);
+    put16(at + 4, 8);
+    put16(at + 6, dos_time);
+    put16(at + 8, dos_date);
+    put32(at + 10, crc);
+    put32(at + 14, packed);
+    put32(at + 18, size);
+    put16(at + 22, 12);  // the name's length
+    put16(at + 24, 0);
+}
 
 }  // namespace
 
@@ -29,79 +80,139 @@ bool looks_like_archive(std::string_view bytes) {
            ((bytes[2] == 3 && bytes[3] == 4) || (bytes[2] == 5 && bytes[3] == 6));
 }
 
+// Written directly rather than through libzip, so the whole text is deflated in one call of libdeflate
+// (several times faster than zlib's streaming) into the buffer that becomes the file. The layout is what
+// libzip wrote before: local header, data, one central directory entry (Unix, mode 0600), end record.
 result<std::string> write_project_archive(std::string_view json, std::time_t saved_at) {
-    zip_error_t error;
-    zip_error_init(&error);
-    // An empty, growable memory buffer the archive is written into.
-    source_ptr sink(zip_source_buffer_create(nullptr, 0, 0, &error));
-    if (!sink) return fail("cannot pack the project: " + describe(&error));
-    zip_source_keep(sink.get());  // stays ours after the archive is closed
+    static_assert(std::char_traits<char>::length(project_entry_name) == 12);
+    constexpr size_t local_size = 30 + 12, central_size = 46 + 12, end_size = 22;
+    // No zip64: the page cannot hold a text near 4 GB anyway.
+    if (json.size() >= 0xffffffffu) return fail("cannot pack the project: it is larger than 4 GB");
+    std::unique_ptr<libdeflate_compressor, compressor_releaser> compressor(libdeflate_alloc_compressor(6));
+    if (!compressor) return fail("cannot pack the project: not enough memory");
+    const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), json.size());
 
-    archive_ptr archive(zip_open_from_source(sink.get(), ZIP_TRUNCATE, &error));
-    if (!archive) return fail("cannot pack the project: " + describe(&error));
-
-    zip_source_t* entry = zip_source_buffer(archive.get(), json.data(), json.size(), 0);
-    if (!entry) return fail("cannot pack the project: " + describe(archive.get()));
-    zip_int64_t index = zip_file_add(archive.get(), project_entry_name, entry, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(entry);
-        return fail("cannot pack the project: " + describe(archive.get()));
-    }
-    auto at = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(archive.get(), at, ZIP_CM_DEFLATE, 6) != 0 ||
-        zip_file_set_mtime(archive.get(), at, saved_at, 0) != 0)
-        return fail("cannot pack the project: " + describe(archive.get()));
-
-    // zip_close writes the archive into the sink and frees the archive, also when it fails.
-    if (zip_close(archive.get()) != 0) return fail("cannot pack the project: " + describe(archive.get()));
-    archive.release();
-
-    if (zip_source_open(sink.get()) != 0)
-        return fail("cannot pack the project: " + describe(zip_source_error(sink.get())));
     std::string bytes;
-    bytes.reserve(json.size() / 2 + 1024);
-    char buffer[1 << 16];
-    for (;;) {
-        zip_int64_t got = zip_source_read(sink.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            zip_source_close(sink.get());
-            return fail("cannot pack the project: " + describe(zip_source_error(sink.get())));
-        }
-        if (got == 0) break;
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    zip_source_close(sink.get());
+    bytes.resize(local_size + bound + central_size + end_size);
+    const size_t packed =
+        libdeflate_deflate_compress(compressor.get(), json.data(), json.size(), bytes.data() + local_size, bound);
+    if (packed == 0 || packed >= 0xffffffffu - local_size) return fail("cannot pack the project: it does not compress");
+    const uint32_t crc = static_cast<uint32_t>(libdeflate_crc32(0, json.data(), json.size()));
+    const auto [dos_time, dos_date] = dos_time_of(saved_at);
+    const auto size = static_cast<uint32_t>(json.size());
+    const auto packed32 = static_cast<uint32_t>(packed);
+
+    char* local = bytes.data();
+    put32(local, 0x04034b50);
+    put_entry_fields(local + 4, dos_time, dos_date, crc, packed32, size);
+    std::copy_n(project_entry_name, 12, local + 30);
+
+    const size_t central_at = local_size + packed;
+    char* central = bytes.data() + central_at;
+    put32(central, 0x02014b50);
+    put16(central + 4, (3u << 8) | 20u);  // made by: Unix, zip 2.0
+    put_entry_fields(central + 6, dos_time, dos_date, crc, packed32, size);
+    put16(central + 32, 0);  // comment length
+    put16(central + 34, 0);  // disk
+    put16(central + 36, 0);  // internal attributes
+    put32(central + 38, 0100600u << 16);  // a regular file, rw-------
+    put32(central + 42, 0);  // the local header's offset
+    std::copy_n(project_entry_name, 12, central + 46);
+
+    char* end = central + central_size;
+    put32(end, 0x06054b50);
+    put16(end + 4, 0);
+    put16(end + 6, 0);
+    put16(end + 8, 1);
+    put16(end + 10, 1);
+    put32(end + 12, static_cast<uint32_t>(central_size));
+    put32(end + 16, static_cast<uint32_t>(central_at));
+    put16(end + 20, 0);
+    bytes.resize(central_at + central_size + end_size);
     return bytes;
 }
 
-result<std::string> read_project_archive(std::string_view bytes) {
+result<std::string> read_project_entry(std::string_view bytes, size_t limit, size_t padding,
+                                       const std::function<std::string(size_t)>& too_large) {
     if (!looks_like_archive(bytes)) return fail("not a zip archive");
     zip_error_t error;
     zip_error_init(&error);
     source_ptr source(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error));
-    if (!source) return fail("cannot read the archive: " + describe(&error));
+    if (!source) return fail("damaged archive: " + describe(&error));
     archive_ptr archive(zip_open_from_source(source.get(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    if (!archive) return fail("damaged archive: " + describe(&error));
+    if (!archive) {
+        std::string message = "damaged archive: " + describe(&error);
+        zip_error_fini(&error);
+        return fail(message);
+    }
     source.release();  // owned by the archive now
 
     zip_stat_t info;
     zip_stat_init(&info);
     if (zip_stat(archive.get(), project_entry_name, 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE))
         return fail(std::string("the archive holds no \"") + project_entry_name + "\"");
+    if (info.size > limit) return fail(too_large ? too_large(limit) : "damaged archive: the entry is too large");
+    const auto recorded = static_cast<size_t>(info.size);
+    const std::string outgrown = "damaged archive: " + std::string(project_entry_name) + " holds more than its recorded " +
+                                 std::to_string(recorded) + " bytes";
+    const bool deflated = (info.valid & ZIP_STAT_COMP_METHOD) && info.comp_method == ZIP_CM_DEFLATE &&
+                          (info.valid & ZIP_STAT_COMP_SIZE) && (info.valid & ZIP_STAT_CRC) &&
+                          info.comp_size <= bytes.size();
+    std::string text;
+    // Room as recorded, with the padding a parser may read past the end.
+    text.reserve(recorded + padding);
 
+    if (deflated) {
+        // The raw DEFLATE stream, inflated in one call into a buffer of exactly the recorded size: an entry
+        // that outgrows it is refused when the output reaches its end, never written past it.
+        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> raw(
+            zip_fopen_index(archive.get(), info.index, ZIP_FL_COMPRESSED), zip_fclose);
+        if (!raw) return fail("damaged archive: " + describe(archive.get()));
+        const auto packed = static_cast<size_t>(info.comp_size);
+        std::unique_ptr<char[]> stream(new char[std::max<size_t>(packed, 1)]);
+        size_t have = 0;
+        while (have < packed) {
+            zip_int64_t got = zip_fread(raw.get(), stream.get() + have, packed - have);
+            if (got < 0) return fail("damaged archive: " + describe(zip_file_get_error(raw.get())));
+            if (got == 0) break;
+            have += static_cast<size_t>(got);
+        }
+        if (have != packed) return fail("damaged archive: the entry is shorter than recorded");
+        std::unique_ptr<libdeflate_decompressor, decompressor_releaser> decompressor(libdeflate_alloc_decompressor());
+        if (!decompressor) return fail("damaged archive: not enough memory to inflate");
+        text.resize(recorded);
+        size_t produced = 0;
+        switch (libdeflate_deflate_decompress(decompressor.get(), stream.get(), packed, text.data(), recorded, &produced)) {
+            case LIBDEFLATE_SUCCESS:
+                break;
+            case LIBDEFLATE_INSUFFICIENT_SPACE:
+                return fail(outgrown);
+            default:
+                return fail("damaged archive: " + describe_code(ZIP_ER_COMPRESSED_DATA));
+        }
+        if (produced != recorded) return fail("damaged archive: the entry is shorter than recorded");
+        if (libdeflate_crc32(0, text.data(), text.size()) != info.crc)
+            return fail("damaged archive: " + describe_code(ZIP_ER_CRC));
+        return text;
+    }
+
+    // Stored entries and other methods: libzip's streaming reader, its output checked as it comes.
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(zip_fopen_index(archive.get(), info.index, 0), zip_fclose);
     if (!entry) return fail("damaged archive: " + describe(archive.get()));
-    std::string text;
-    text.reserve(static_cast<size_t>(std::min<zip_uint64_t>(info.size, 1ull << 31)));
-    char buffer[1 << 16];
+    std::unique_ptr<char[]> buffer(new char[size_t{1} << 20]);
     for (;;) {
-        zip_int64_t got = zip_fread(entry.get(), buffer, sizeof buffer);
+        zip_int64_t got = zip_fread(entry.get(), buffer.get(), size_t{1} << 20);
         if (got < 0) return fail("damaged archive: " + describe(zip_file_get_error(entry.get())));
         if (got == 0) break;
-        text.append(buffer, static_cast<size_t>(got));
+        if (text.size() + static_cast<size_t>(got) > recorded) return fail(outgrown);
+        text.append(buffer.get(), static_cast<size_t>(got));
     }
-    if (text.size() != info.size) return fail("damaged archive: the entry is shorter than recorded");
+    if (text.size() != recorded) return fail("damaged archive: the entry is shorter than recorded");
     return text;
+}
+
+result<std::string> read_project_archive(std::string_view bytes) {
+    return read_project_entry(bytes, size_t{1} << 31, 0, {});
 }
 
 std::string describe_zip_error(zip_error* error) {

@@ -2,6 +2,7 @@
 // The project file: a zip archive holding exactly one entry, "project.json".
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,13 +14,19 @@ namespace rq::core {
 
 inline constexpr const char* project_entry_name = "project.json";
 
-// A standard zip with the single entry "project.json" holding `json`, DEFLATE at level 6, the
+// A standard zip with the single entry "project.json" holding `json`, DEFLATE at level 6 (libdeflate), the
 // entry stamped with `saved_at` in local time; no folders, no comment.
 result<std::string> write_project_archive(std::string_view json, std::time_t saved_at);
 
 // The text of "project.json". Fails with "not a zip archive" for other bytes, and names the
 // problem for a damaged archive or one without the entry.
 result<std::string> read_project_archive(std::string_view bytes);
+
+// The same, refusing an entry recorded larger than `limit` (with `too_large(limit)`) before inflating, and one
+// that outgrows its recorded size as its output reaches it. The text has room for `padding` more bytes.
+// DEFLATE entries are inflated by libdeflate in one call, others by libzip's streaming reader.
+result<std::string> read_project_entry(std::string_view bytes, size_t limit, size_t padding,
+                                       const std::function<std::string(size_t)>& too_large);
 
 // True when the bytes start like a zip archive (a local file header or an empty archive's end record).
 bool looks_like_archive(std::string_view bytes);

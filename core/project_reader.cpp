@@ -2,7 +2,6 @@
 
 #include <simdjson.h>
 #include <sys/stat.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <charconv>
@@ -35,55 +34,9 @@ std::string too_large(size_t limit) {
            megabytes(limit);
 }
 
-std::string describe(zip_error_t* error) { return describe_zip_error(error); }
-
-struct archive_closer {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct source_releaser {
-    void operator()(zip_source_t* source) const { zip_source_free(source); }
-};
-
 // "project.json" of an archive, inflated no further than its recorded size and the limit.
 result<std::string> inflate_entry(std::string_view bytes) {
-    zip_error_t error;
-    zip_error_init(&error);
-    std::unique_ptr<zip_source_t, source_releaser> source(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error));
-    if (!source) return fail("damaged archive: " + describe(&error));
-    std::unique_ptr<zip_t, archive_closer> archive(zip_open_from_source(source.get(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    if (!archive) {
-        std::string message = "damaged archive: " + describe(&error);
-        zip_error_fini(&error);
-        return fail(message);
-    }
-    source.release();  // owned by the archive now
-
-    zip_stat_t info;
-    zip_stat_init(&info);
-    if (zip_stat(archive.get(), project_entry_name, 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE))
-        return fail(std::string("the archive holds no \"") + project_entry_name + "\"");
-    const size_t limit = project_json_limit(bytes.size());
-    if (info.size > limit) return fail(too_large(limit));
-
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(zip_fopen_index(archive.get(), info.index, 0), zip_fclose);
-    if (!entry) return fail("damaged archive: " + describe(zip_get_error(archive.get())));
-    const size_t recorded = static_cast<size_t>(info.size);
-    // Room as recorded (pages never written cost no memory), with the padding the JSON parser reads past
-    // the end; a lying size is caught as soon as the output passes it.
-    std::string text;
-    text.reserve(recorded + simdjson::SIMDJSON_PADDING);
-    std::unique_ptr<char[]> buffer(new char[size_t{1} << 20]);
-    for (;;) {
-        zip_int64_t got = zip_fread(entry.get(), buffer.get(), size_t{1} << 20);
-        if (got < 0) return fail("damaged archive: " + describe(zip_file_get_error(entry.get())));
-        if (got == 0) break;
-        if (text.size() + static_cast<size_t>(got) > recorded)
-            return fail("damaged archive: " + std::string(project_entry_name) + " holds more than its recorded " +
-                        std::to_string(recorded) + " bytes");
-        text.append(buffer.get(), static_cast<size_t>(got));
-    }
-    if (text.size() != recorded) return fail("damaged archive: the entry is shorter than recorded");
-    return text;
+    return read_project_entry(bytes, project_json_limit(bytes.size()), simdjson::SIMDJSON_PADDING, too_large);
 }
 
 // The text as the page's UTF-8 decoding gives it: no leading byte-order mark, and each maximal

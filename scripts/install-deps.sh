@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libsimdjson-dev libzip-dev python3
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libsimdjson-dev libzip-dev libdeflate-dev python3
   libpodofo-dev libpugixml-dev libfreetype-dev libpng-dev libjpeg-dev libwebp-dev zlib1g-dev fonts-dejavu-core poppler-utils
   libharfbuzz-dev libfribidi-dev libicu-dev libfontconfig-dev fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
