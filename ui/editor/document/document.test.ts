@@ -1,12 +1,12 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { getHTMLFromFragment } from '@tiptap/core';
-import { Fragment, Slice } from '@tiptap/pm/model';
+import { Fragment, Node as PMNode, Slice } from '@tiptap/pm/model';
 import { scriptSchema } from '../extensions';
 import { action, bold, br, character, dialogue, doc, italic, link, mention, p, strike, ul, li, underline } from '../testing/builder';
 import { elementText } from './elementText';
 import { loadScript } from './loadDocument';
-import { storedJsonText, toStoredJson, type StoredMark, type StoredNode } from './storedJson';
+import { storedJsonText, toScriptDocument, toStoredJson, type StoredMark, type StoredNode } from './storedJson';
 
 const load = (content: unknown) => toStoredJson(loadScript(scriptSchema, content));
 const text = (value: string, marks?: StoredMark[]): StoredNode => (marks ? { type: 'text', text: value, marks } : { type: 'text', text: value });
@@ -71,6 +71,37 @@ describe('stored JSON form', () => {
     expect(JSON.parse(storedJsonText(after)).content[0].content[0].text).toBe('ONE');
     const empty = scriptSchema.topNodeType.create();
     expect(storedJsonText(empty)).toBe(JSON.stringify(toStoredJson(empty)));
+  });
+
+  // Each edit is applied to the document before it and reported; the report must equal a conversion from scratch.
+  const block = (type: string, words: string) => scriptSchema.nodes[type]!.create(null, scriptSchema.text(words));
+  test.each<[string, (doc: PMNode) => PMNode]>([
+    ['a letter typed in a middle block', (doc) => doc.replace(doc.child(0).nodeSize + 2, doc.child(0).nodeSize + 2, new Slice(Fragment.from(scriptSchema.text('x')), 0, 0))],
+    ['a block inserted in the middle', (doc) => doc.replace(doc.child(0).nodeSize, doc.child(0).nodeSize, new Slice(Fragment.from(block('action', 'new')), 0, 0))],
+    ['the first block removed', (doc) => doc.replace(0, doc.child(0).nodeSize, Slice.empty)],
+    ['the last block removed', (doc) => doc.replace(doc.content.size - doc.lastChild!.nodeSize, doc.content.size, Slice.empty)],
+    ['a block made another type', (doc) => doc.copy(doc.content.replaceChild(1, scriptSchema.nodes.character!.create(null, doc.child(1).content)))],
+    ['the first and the last block changed at once', (doc) => doc.copy(doc.content.replaceChild(0, block('action', 'A')).replaceChild(doc.childCount - 1, block('action', 'Z')))],
+    ['every block replaced', (doc) => doc.copy(Fragment.from([block('transition', 'CUT TO:')]))],
+    ['the same block text typed again (equal, not the same nodes)', (doc) => PMNode.fromJSON(scriptSchema, doc.toJSON())],
+  ])('the reported form after %s equals a conversion from scratch and shares the untouched blocks', (_name, edit) => {
+    const before = loadScript(scriptSchema, {
+      type: 'doc',
+      content: ['one', 'two', 'three', 'four'].map((words, i) => ({ type: i % 2 ? 'dialogue' : 'action', content: [text(words)] })),
+    });
+    const reported = toScriptDocument(before);
+    const after = edit(before);
+    const stored = toScriptDocument(after);
+    expect(JSON.stringify(stored)).toBe(JSON.stringify(toStoredJson(PMNode.fromJSON(scriptSchema, after.toJSON()))));
+    expect(Object.isFrozen(stored) && stored.content!.every((entry) => Object.isFrozen(entry))).toBe(true);
+    const kept = before.content.content;
+    after.forEach((child, _offset, index) => {
+      if (kept.includes(child)) expect(stored.content![index]).toBe(reported.content![kept.indexOf(child)]);
+    });
+    // A reader changing the list it was given changes no later report; the older document reads as before.
+    (stored.content as StoredNode[]).reverse();
+    expect(JSON.stringify(toScriptDocument(before))).toBe(JSON.stringify(reported));
+    expect(JSON.stringify(toScriptDocument(edit(after)))).toBe(JSON.stringify(toStoredJson(PMNode.fromJSON(scriptSchema, edit(after).toJSON()))));
   });
 
   test('marks are stored in the order link, bold, code, italic, strike, underline, whatever order they were made in', () => {

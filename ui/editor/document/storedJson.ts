@@ -77,8 +77,43 @@ export function storedJsonText(doc: PMNode): string {
   return parts.length ? `${head.slice(0, -1)},"content":[${parts.join(',')}]}` : head;
 }
 
+// How many top-level blocks two documents share by identity at their start and at their end. An edit keeps every
+// block it did not touch (ProseMirror shares unchanged nodes), so this is a pointer comparison per block.
+function sharedEnds(before: PMNode, after: PMNode): { head: number; tail: number } {
+  const shorter = Math.min(before.childCount, after.childCount);
+  let head = 0;
+  while (head < shorter && before.child(head) === after.child(head)) head++;
+  let tail = 0;
+  while (tail < shorter - head && before.child(before.childCount - 1 - tail) === after.child(after.childCount - 1 - tail)) tail++;
+  return { head, tail };
+}
+
+// The document last reported and its blocks' stored forms: the next report copies the entries of the blocks it
+// shares and converts only the others, instead of looking up every block of a long script. The list is kept here
+// and each report gets a copy: freezing an array of 50,000 entries takes the engine about 50 ms, copying it well under
+// one, so a report's list of blocks is the reader's own (the blocks in it are frozen and shared).
+let lastReported: { doc: PMNode; content: readonly StoredNode[]; json: ScriptDocument } | null = null;
+
 export function toScriptDocument(doc: PMNode): ScriptDocument {
-  return toStoredJson(doc) as ScriptDocument;
+  const last = lastReported;
+  if (last?.doc === doc) return last.json;
+  let content: readonly StoredNode[];
+  if (last && last.doc.sameMarkup(doc)) {
+    const { head, tail } = sharedEnds(last.doc, doc);
+    const changed: StoredNode[] = [];
+    for (let index = head; index < doc.childCount - tail; index++) changed.push(toStoredJson(doc.child(index)));
+    content = last.content.slice(0, head).concat(changed, last.content.slice(last.content.length - tail));
+  } else {
+    content = doc.children.map((child) => toStoredJson(child));
+  }
+  const attrs = storedAttributes(doc.attrs);
+  const json = Object.freeze({
+    type: doc.type.name,
+    ...(attrs ? { attrs } : {}),
+    ...(content.length ? { content: content.slice() } : {}),
+  }) as ScriptDocument;
+  lastReported = { doc, content, json };
+  return json;
 }
 
 export function isStoredNode(value: unknown): value is StoredNode {

@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 import type { Node as PMNode } from '@tiptap/pm/model';
-import { EditorState, TextSelection, type Transaction } from '@tiptap/pm/state';
-import { EditorView } from '@tiptap/pm/view';
+import { EditorState, Plugin, TextSelection, type Transaction } from '@tiptap/pm/state';
+import { Decoration, DecorationSet, EditorView } from '@tiptap/pm/view';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { scriptSchema } from '../extensions';
-import { action, doc } from '../testing/builder';
+import { action, blockquote, doc } from '../testing/builder';
 import type { LeafBox } from './boxes';
 import type { Measurer } from './measurer';
 import { paginationKey, paginationPlugin, relayoutPages } from './paginationPlugin';
@@ -47,10 +47,10 @@ function flush(): void {
   run?.();
 }
 
-function open(start: PMNode): void {
+function open(start: PMNode, others: Plugin[] = []): void {
   const state = EditorState.create({
     doc: start,
-    plugins: [paginationPlugin({ measurer, schedule: (run) => ((pending = run), () => (pending = null)) })],
+    plugins: [...others, paginationPlugin({ measurer, schedule: (run) => ((pending = run), () => (pending = null)) })],
   });
   view = new EditorView(document.createElement('div'), {
     state,
@@ -100,6 +100,49 @@ describe('pagination of a loaded script', () => {
     expect(view.dom.style.minHeight).toBe(`${4 * 1209}px`);
     expect(spacers().map((spacer) => spacer.style.height)).toEqual(['289px', '289px']);
     expect(movedBlocks()).toEqual([view.nodeDOM(blockStart(46) - 1)]);
+  });
+});
+
+describe('drawing', () => {
+  // Another plugin's decorations on the same blocks: a class on a block, a highlight inside one, a mark at a block's start.
+  const highlights = new Plugin({
+    props: {
+      decorations: (state) => {
+        const decorations: Decoration[] = [];
+        state.doc.forEach((block, pos, index) => {
+          if (index % 5 === 0) decorations.push(Decoration.node(pos, pos + block.nodeSize, { class: 'other' }));
+          if (index % 3 === 0) decorations.push(Decoration.inline(pos + 1, pos + 4, { class: 'found' }));
+        });
+        return DecorationSet.create(state.doc, decorations);
+      },
+    },
+  });
+
+  test.each<[string, Plugin[]]>([['alone', []], ['beside another plugin\'s decorations', [highlights]]])(
+    'margins, spacers and every other decoration are drawn, %s, and stay right after edits',
+    (_name, others) => {
+      open(doc(...actions(60)), others);
+      const check = () => {
+        expect(spacers().map((spacer) => spacer.style.height)).toEqual(['289px', '289px']);
+        expect(movedBlocks()).toEqual([view.nodeDOM(blockStart(46) - 1)]);
+        if (!others.length) return;
+        const blocks = [...view.dom.children];
+        expect(blocks.filter((block) => block.classList.contains('other'))).toHaveLength(12);
+        expect(view.dom.querySelectorAll('.found')).toHaveLength(20);
+      };
+      check();
+      edit((state) => state.tr.insertText('!', blockStart(5) + 25, blockStart(5) + 26));
+      check();
+      edit((state) => state.tr.insertText('!', blockStart(40) + 25, blockStart(40) + 26));
+      check();
+    },
+  );
+
+  test('a block inside a quote that starts a page gets its margin', () => {
+    open(doc(...actions(46), blockquote(action('q'.repeat(30))), ...actions(5)));
+    // 138 lines fill three pages, so the quoted block moves whole to the fourth.
+    const quoted = view.dom.querySelector('blockquote > *') as HTMLElement;
+    expect(quoted.style.marginTop).not.toBe('');
   });
 });
 

@@ -2,7 +2,7 @@
 import { Plugin, PluginKey, type Transaction } from '@tiptap/pm/state';
 import { DecorationSet, type Decoration, type EditorView } from '@tiptap/pm/view';
 import { boxIndexAt, boxRangeAround, changedRange, leafBoxes, type DocRange, type LeafBox } from './boxes';
-import { breakSpec, lineBreakWidget, marginBreak } from './breakDecorations';
+import { BreakSource, breakSpec, lineBreakWidget, marginBreak } from './breakDecorations';
 import { createDomMeasurer } from './domMeasurer';
 import type { Measurer } from './measurer';
 import { flowBoxes, roundPx, type BoxMetrics, type FlowPoint, type PageBreak } from './pageBreaks';
@@ -255,7 +255,10 @@ export function paginationPlugin(options: PaginationOptions = {}): Plugin<Pagina
       apply,
     },
     props: {
-      decorations: (state) => paginationKey.getState(state)!.decorations,
+      decorations: (state) => {
+        const { decorations } = paginationKey.getState(state)!;
+        return decorations === DecorationSet.empty ? decorations : BreakSource.of(decorations);
+      },
       // The first page's top margin and header, and room for every page and the space below the last.
       attributes: (state) => ({
         style: `padding-top: ${textTop}px; min-height: ${surfaceHeight(paginationKey.getState(state)!.pageCount)}px`,

@@ -6,6 +6,7 @@ import { Plugin, PluginKey, type EditorState, type Transaction } from '@tiptap/p
 import { Mapping } from '@tiptap/pm/transform';
 import { DecorationSet, type EditorView } from '@tiptap/pm/view';
 import { storedJsonText } from '../document/storedJson';
+import { BreakSource } from '../pagination/breakDecorations';
 import { layoutOnlyMeta } from '../pagination/paginationPlugin';
 import { paperGeometry, pxPerInch, textTopPx, type PaperSize } from './standardGeometry';
 import { flattenBlocks } from './flatBlocks';
@@ -263,7 +264,11 @@ export function standardPagesPlugin(options: StandardPagesOptions): Plugin<Stand
           return { dom };
         },
       },
-      decorations: (state) => standardPagesKey.getState(state)!.decorations,
+      // Its gaps and margins are mostly top-level decorations: drawn through a source that keeps them out of each block's lookup.
+      decorations: (state) => {
+        const { decorations } = standardPagesKey.getState(state)!;
+        return decorations === DecorationSet.empty ? decorations : BreakSource.of(decorations);
+      },
       attributes: (state) => {
         const { pageCount, paper, headingSpacing, drawn, timing } = standardPagesKey.getState(state)!;
         const { stride } = paperGeometry(paper);
