@@ -1,16 +1,27 @@
-// Saving and opening a 50 MB project (about 90 % picture data) end to end in the real app,
-// beside packing and unpacking the same bytes alone (the archive benchmark on the same text).
+// Saving and opening a project in the real app, beside the floor: libdeflate alone deflating and inflating
+// the same bytes (`archive_bench --floor` on the file the app just wrote), taken in the same run, round by round
+// (app save, app open, floor, app save, ...). Sizes 10, 50, 100 and 200 MB of JSON, about 90 % picture data
+// (BENCH_SIZES=10,50 and BENCH_ROUNDS=3 change them).
+//
+// save: from the save command until the host answered that the file is on disk (the page's JSON text, the
+// transfer, packing, the atomic write); open: from the open command until the end of the first frame that
+// shows the opened project's dashboard (reading, inflating and checking in the host, the transfer, the page's
+// JSON.parse, the store, React, style, layout and paint).
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { test } from 'vitest';
 import { launchApp } from '../tests/e2e/harness/app';
-import { median, report } from './figures';
+import { loadAverage, median, report } from './figures';
 
 const root = resolve(import.meta.dirname, '..');
+const sizes = (process.env.BENCH_SIZES ?? '10,50,100,200').split(',').map(Number);
+const rounds = Number(process.env.BENCH_ROUNDS ?? 3);
 
-function projectText(): string {
+// A project of about `megabytes` MB of JSON text: pictures of noise as base64 (compressing like real photos)
+// and script blocks for the rest.
+function projectText(megabytes: number): string {
   let seed = 12345;
   const alphabet = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
   const picture = () => {
@@ -25,56 +36,88 @@ function projectText(): string {
     }
     return 'data:image/jpeg;base64,' + chars.join('');
   };
-  const moodboard = Array.from({ length: 45 }, (_, i) => ({ id: String(i), url: picture(), caption: `Shot ${i}` }));
-  const blocks = Array.from({ length: 45_000 }, () => ({ type: 'action', content: [{ type: 'text', text: 'He looks out of the window at the rain.' }] }));
+  const pictures = Math.round(megabytes * 0.94);
+  const moodboard = Array.from({ length: pictures }, (_, i) => ({ id: String(i), url: picture(), caption: `Shot ${i}` }));
+  const blocks = Array.from({ length: Math.round(megabytes * 1000) }, () => ({ type: 'action', content: [{ type: 'text', text: 'He looks out of the window at the rain.' }] }));
   return JSON.stringify({ version: 2, metadata: { title: 'Benchmark' }, scriptContent: { type: 'doc', content: blocks }, moodboard });
 }
 
-test('save and open of a 50 MB project', async () => {
+const p95 = (values: number[]) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.ceil(values.length * 0.95) - 1)]!;
+
+test('save and open beside libdeflate alone, 10 to 200 MB', async () => {
   const folder = mkdtempSync(join(tmpdir(), 'reelquill-files-bench-'));
-  const source = join(folder, 'project.json');
-  const text = projectText();
-  writeFileSync(source, text);
-
-  const core = JSON.parse(execFileSync(join(root, 'build/test/bench/archive_bench'), ['--benchmark_format=json'], {
-    env: { ...process.env, REELQUILL_BENCH_JSON: source }, encoding: 'utf8', maxBuffer: 1 << 24,
-  })) as { benchmarks: Array<{ name: string; real_time: number }> };
-  const coreMs = (name: string) => core.benchmarks.find((b) => b.name.startsWith(name))!.real_time;
-
   const app = await launchApp();
-  await app.session.setTimeouts({ script: 300_000 });
+  await app.session.setTimeouts({ script: 600_000 });
+  const rows: Array<[string, string]> = [];
   try {
-    const times = await app.evaluate<{ save: number[]; open: number[] }>(async (from: string, to: string) => {
-      type Hooks = { store: any; commands: any; host: any };
-      const { store, commands, host } = (window as unknown as { __reelquillTest: Hooks }).__reelquillTest;
-      store.getState().setProjectData(JSON.parse(await host.readTextFile(from)));
-      store.getState().setProjectPath(to);
-      const save: number[] = [];
-      const open: number[] = [];
-      for (let i = 0; i < 3; i++) {
-        store.getState().updateMetadata({ title: `Benchmark ${i}` });
-        let start = performance.now();
-        await commands.saveProject(true);
-        save.push(performance.now() - start);
-        if (store.getState().isDirty) throw new Error('the save failed');
-        start = performance.now();
-        await commands.openProject(to);
-        open.push(performance.now() - start);
-      }
-      return { save, open };
-    }, source, join(folder, 'Benchmark.reelquill'));
+    for (const megabytes of sizes) {
+      const source = join(folder, `project-${megabytes}.json`);
+      const target = join(folder, `Benchmark-${megabytes}.reelquill`);
+      const text = projectText(megabytes);
+      writeFileSync(source, text);
+      await app.evaluate(async (from: string, to: string) => {
+        const { store, host } = (window as any).__reelquillTest;
+        store.getState().setProjectData(JSON.parse(await host.readTextFile(from)));
+        store.getState().setProjectPath(to);
+      }, source, target);
 
-    const save = median(times.save);
-    const open = median(times.open);
-    report(`Project files, ${(text.length / 1048576).toFixed(0)} MB of JSON (median of 3)`, [
-      ['save in the app (stringify, IPC, pack, write)', `${save.toFixed(0)} ms`],
-      ['pack alone (zlib level 6 on the same bytes)', `${coreMs('BM_ZlibDeflateAlone').toFixed(0)} ms`],
-      ['ratio (target <= 1.5)', `${(save / coreMs('BM_ZlibDeflateAlone')).toFixed(2)}x`],
-      ['open in the app (read, unpack, IPC, parse)', `${open.toFixed(0)} ms`],
-      ['unpack alone (zlib on the same bytes)', `${coreMs('BM_ZlibInflateAlone').toFixed(0)} ms`],
-      ['ratio', `${(open / coreMs('BM_ZlibInflateAlone')).toFixed(2)}x`],
-      ['core archive write / read', `${coreMs('BM_WriteArchive').toFixed(0)} ms / ${coreMs('BM_ReadArchive').toFixed(0)} ms`],
-    ]);
+      const save: number[] = [], open: number[] = [], deflate: number[] = [], inflate: number[] = [], call: number[] = [], parse: number[] = [];
+      const loadBefore = loadAverage();
+      for (let round = 0; round < rounds; round++) {
+        const times = await app.evaluate<{ save: number; open: number; call: number; parse: number }>(async (to: string, title: string) => {
+          const { store, commands, host } = (window as any).__reelquillTest;
+          const frameShowing = (check: () => boolean) => new Promise<number>((done) => {
+            const next = () => requestAnimationFrame(() => {
+              // The frame after this callback shows the state checked; a task queued now runs once it is drawn.
+              if (check()) setTimeout(() => done(performance.now()), 0);
+              else next();
+            });
+            next();
+          });
+          store.getState().updateMetadata({ title });
+          let start = performance.now();
+          await commands.saveProject(true);
+          const save = performance.now() - start;
+          if (store.getState().isDirty) throw new Error('the save failed');
+          // Away from the project first, so the frame waited for is the opened one's.
+          store.getState().updateMetadata({ title: 'not opened yet' });
+          store.getState().setIsDirty(false);
+          store.getState().setCurrentView('home');
+          await frameShowing(() => !document.querySelector('.dashboard-title'));
+          const openStart = performance.now();
+          await commands.openProject(to);
+          const end = await frameShowing(() => (document.querySelector('.dashboard-title') as HTMLInputElement | null)?.value === title);
+          // Where the open's time goes: the host call alone (read, inflate, check, transfer) and the page's parse.
+          start = performance.now();
+          const file = await host.openProjectFile(to);
+          const call = performance.now() - start;
+          start = performance.now();
+          JSON.parse(file.text);
+          const parse = performance.now() - start;
+          return { save, open: end - openStart, call, parse };
+        }, target, `Benchmark ${megabytes} MB, round ${round}`);
+        save.push(times.save);
+        open.push(times.open);
+        call.push(times.call);
+        parse.push(times.parse);
+        const floor = JSON.parse(execFileSync(join(root, 'build/test/bench/archive_bench'), ['--floor', target], { encoding: 'utf8' })) as
+          { inflate_ms: number; deflate_ms: number };
+        deflate.push(floor.deflate_ms);
+        inflate.push(floor.inflate_ms);
+      }
+      const mb = `${megabytes} (${(text.length / 1048576).toFixed(1)} MiB)`;
+      rows.push(
+        [`${mb} save (median / p95)`, `${median(save).toFixed(0)} / ${p95(save).toFixed(0)} ms`],
+        [`${mb} deflate alone`, `${median(deflate).toFixed(0)} / ${p95(deflate).toFixed(0)} ms   ratio ${(median(save) / median(deflate)).toFixed(2)}x (target <= 1.2)`],
+        [`${mb} open to the dashboard's frame`, `${median(open).toFixed(0)} / ${p95(open).toFixed(0)} ms`],
+        [`${mb}   of which the host call (read, inflate, check, transfer)`, `${median(call).toFixed(0)} ms (taken apart from the open)`],
+        [`${mb}   and the page's JSON.parse`, `${median(parse).toFixed(0)} ms`],
+        [`${mb} inflate alone`, `${median(inflate).toFixed(0)} / ${p95(inflate).toFixed(0)} ms   ratio ${(median(open) / median(inflate)).toFixed(2)}x (target <= 1.5)`],
+        [`${mb} load average`, `${loadBefore} before, ${loadAverage()} after`],
+      );
+      console.log(rows.slice(-7).map(([a, b]) => `${a}: ${b}`).join('\n'));
+    }
+    report(`Project files in the app beside libdeflate alone, ${rounds} interleaved rounds a size`, rows);
   } finally {
     await app.close();
     rmSync(folder, { recursive: true, force: true });

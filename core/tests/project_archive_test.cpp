@@ -61,10 +61,43 @@ TEST(ProjectArchive, RoundTripsLargeAndEmptyText) {
     }
 }
 
+// An archive written by Python's zipfile: `method` "stored" or "deflated", `streamed` through a data descriptor.
+std::string written_by_python(const std::string& text, const char* method, bool streamed) {
+    auto source = std::filesystem::temp_directory_path() / "reelquill-archive-source.json";
+    auto target = std::filesystem::temp_directory_path() / "reelquill-archive-python.zip";
+    std::ofstream(source, std::ios::binary) << text;
+    std::string command = std::string("python3 -c \"import sys, zipfile\n") +
+                          "z = zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_" + method + ")\n" +
+                          "data = open(sys.argv[1], 'rb').read()\n" +
+                          (streamed ? "with z.open('project.json', 'w') as f: f.write(data)\n"
+                                    : "z.writestr('project.json', data)\n") +
+                          "z.close()\" " + source.string() + " " + target.string();
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(target, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(source);
+    std::filesystem::remove(target);
+    return bytes;
+}
+
+TEST(ProjectArchive, ArchivesOfOtherWritersReadBack) {
+    const std::string text = R"({"version":2,"metadata":{"title":"Nuit ✓"},"notes":")" + std::string(100000, 'x') + "\"}";
+    for (const char* method : {"STORED", "DEFLATED"}) {
+        for (bool streamed : {false, true}) {
+            auto read = rq::core::read_project_archive(written_by_python(text, method, streamed));
+            ASSERT_TRUE(read) << method << streamed << ": " << read.error();
+            EXPECT_EQ(read.value(), text) << method << streamed;
+        }
+    }
+}
+
 TEST(ProjectArchive, BrokenInputIsRefusedWithItsReason) {
     const std::string good = rq::core::write_project_archive(R"({"version":2})", 0).value();
     std::string flipped = good;
-    flipped[40] ^= 0x55;  // inside the compressed data
+    flipped[44] ^= 0x55;  // inside the compressed data
+    // The recorded size one more than the stream inflates to (both headers).
+    std::string longer = good;
+    for (size_t at : {size_t{22}, good.size() - 22 - 58 + 24}) longer[at] = static_cast<char>(longer[at] + 1);
     // An archive whose only entry has another name: rename "project.json" in both headers.
     std::string renamed = good;
     for (size_t at = renamed.find("project.json"); at != std::string::npos; at = renamed.find("project.json", at + 1))
@@ -79,6 +112,7 @@ TEST(ProjectArchive, BrokenInputIsRefusedWithItsReason) {
         {"empty file", "", "not a zip archive"},
         {"truncated archive", good.substr(0, good.size() / 2), "damaged archive: "},
         {"corrupt data", flipped, "damaged archive: "},
+        {"recorded longer than it inflates", longer, "damaged archive: the entry is shorter than recorded"},
         {"no project entry", renamed, "the archive holds no \"project.json\""},
     };
     for (const auto& c : cases) {
