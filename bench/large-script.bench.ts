@@ -1,7 +1,8 @@
 // Opening very large projects in the real app: a 50,000-block script, a script whose one action block is a
 // single 5 MB run of text, and a project holding one large string, each timed in the page from the open
 // command to the first frame of the Script view with its text, with the longest stretch the page did not
-// answer (the largest gap of a 50 ms interval timer) and the time a key takes to show in the editor after.
+// answer (the largest gap of a 50 ms interval timer) and the time a key takes to show in the editor after; also the
+// time until a long script's last slice is in the editor and paged.
 // BENCH_RUNS sets the runs of each (default 3; medians), BENCH_STRING_MB the large string's size (default 100),
 // BENCH_CASES a comma-separated choice of blocks, run and string, BENCH_LAYOUT=standard the Standard page view.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -34,7 +35,7 @@ function longRun(chars: number): string {
   return parts.join('').slice(0, chars);
 }
 
-type Timing = { open: number; shown: number; longestGap: number; key: number; blocks: number };
+type Timing = { open: number; shown: number; complete: number; longestGap: number; key: number; blocks: number };
 
 // Opens `path` through the project commands, shows the Script view and waits for its first block's text in a painted frame.
 // Started in the page and polled, so that a page busy for longer than one WebDriver call may take is still measured.
@@ -63,6 +64,10 @@ async function openAndShow(app: App, path: string): Promise<Timing> {
         if (performance.now() - start > 280_000) throw new Error('the script never showed');
       }
       const shown = performance.now() - start;
+      // A long script comes into the editor in slices after its first: complete when the last is in and paged.
+      while (document.querySelector('.script-editor[data-loading]')) await frame();
+      await frame();
+      const complete = performance.now() - start;
       clearInterval(ticker);
       const editor = document.querySelector('.script-editor .ProseMirror') as HTMLElement;
       const blocks = editor.childElementCount;
@@ -74,7 +79,7 @@ async function openAndShow(app: App, path: string): Promise<Timing> {
       store.getState().setIsDirty(false);
       store.getState().setCurrentView('dashboard');
       await frame();
-      return { open, shown, longestGap, key, blocks };
+      return { open, shown, complete, longestGap, key, blocks };
     })().then((value) => (w.__benchResult = { value }), (error) => (w.__benchResult = { error: String(error) }));
   }, path);
   for (;;) {
@@ -122,6 +127,7 @@ test('opening very large projects', async () => {
       report(`Opening ${c.name} (median of ${runs}; ${list[0]!.blocks} blocks in the editor)`, [
         ['open command (read, unpack, IPC, parse, store)', m((t) => t.open)],
         ['to the Script view with its text painted', m((t) => t.shown)],
+        ['to every block in the editor, paged', m((t) => t.complete)],
         ['longest stretch without an answer', m((t) => t.longestGap)],
         ['a key typed after, to the next frame', m((t) => t.key)],
       ]);

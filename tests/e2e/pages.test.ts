@@ -160,6 +160,29 @@ test.each([1, 0.75])('the 120-page benchmark script at a zoom of %d: every line 
   expect(layout.outside).toEqual([]);
 }, 120_000);
 
+// A script of thousands of blocks goes into a new editor in slices, one per frame, each paged as it comes: the pages
+// are those of measuring the whole script at once (a new font size and back measures everything again).
+test('the 120-page script loaded in slices is paged as when measured at once, and reported whole', async () => {
+  await setSettings({ fontSize: 16, scriptZoom: 1 });
+  await app.clickOn('.sidebar-item[data-view="dashboard"]');
+  const script = generateScript();
+  await store(app, 'updateScriptContent', script);
+  await app.clickOn('.sidebar-item[data-view="script"]');
+  await app.waitFor('every slice', () => app.execute(() => (document.querySelector('.script-editor .ProseMirror') !== null &&
+    document.querySelector('.script-editor[data-loading]') === null) || undefined), 60_000);
+  const sliced = await settledLayout();
+  const reported = await app.execute<string[]>(() =>
+    (window as any).__reelquillTest.store.getState().projectData.scriptContent.content.map((block: any) =>
+      (block.content ?? []).map((child: any) => child.text ?? '').join('')));
+  expect(reported).toEqual(script.content!.map((block) => (block.content ?? []).map((child) => child.text ?? '').join('')));
+  await setSettings({ fontSize: 12 });
+  await setSettings({ fontSize: 16 });
+  const whole = await settledLayout();
+  expect(sliced.pages).toBeGreaterThan(120);
+  expect({ pages: sliced.pages, lines: sliced.lines, gaps: sliced.gaps }).toEqual({ pages: whole.pages, lines: whole.lines, gaps: whole.gaps });
+  expect(sliced.outside).toEqual([]);
+}, 120_000);
+
 describe('the script view\'s zoom', () => {
   const scaleDrawn = () =>
     app.execute<{ scale: number; stored: unknown }>(() => ({

@@ -11,6 +11,7 @@ import { EditorContextMenu } from './contextMenu/EditorContextMenu';
 import { hiddenMenu, placeContextMenu, type MenuState } from './contextMenu/menuPlacement';
 import { tryLoadScript } from './document/loadDocument';
 import { toScriptDocument, toStoredJson, type ScriptDocument } from './document/storedJson';
+import { appendSlices, sliceEnds } from './document/slicedLoad';
 import { splitNotice, type BlockSplit } from './document/splitLongBlocks';
 import { replaceDocument, storedMatchesDocument } from './document/sync';
 import { editorFontSize, spellcheckOn } from './editorSettings';
@@ -51,12 +52,22 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
   const [loaded] = useState(() => {
     const { doc, failed, split } = tryLoadScript(scriptSchema, initialContent);
     const pages = standard && { settings: () => standardSettings.current ?? standard };
-    return { value: initialContent, extensions: scriptExtensions(pages), content: toStoredJson(doc), failed, split };
+    // A long script is made with its first slice; the others follow, one per frame.
+    const blocks: unknown[] = (toStoredJson(doc).content as unknown[] | undefined) ?? [];
+    const ends = sliceEnds(doc.children);
+    const content = ends.length > 1 ? { type: 'doc', content: blocks.slice(0, ends[0]) } : toStoredJson(doc);
+    const slices = ends.slice(1).map((sliceEnd, index) => blocks.slice(ends[index], sliceEnd));
+    return { value: initialContent, extensions: scriptExtensions(pages), content, slices, failed, split };
   });
   const lastReported = useRef<ScriptDocument | null>(null);
   const lastFormat = useRef<string | null>(null);
+  // While slices are still coming in, the editor holds part of the script: it reports once they are all in.
+  const [loading, setLoading] = useState(loaded.slices.length > 0);
+  const loadingRef = useRef(loading);
+  const stopLoading = useRef<() => void>(() => {});
 
   const report = (editor: Editor) => {
+    if (loadingRef.current) return;
     const document = toScriptDocument(editor.state.doc);
     lastReported.current = document;
     onUpdate(document);
@@ -88,7 +99,23 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
     },
   });
 
-  useRevealRequests(editor);
+  useEffect(() => {
+    if (!editor || loaded.slices.length === 0) return;
+    const stop = appendSlices(editor, loaded.slices, () => {
+      loadingRef.current = false;
+      setLoading(false);
+      if (!editor.isDestroyed) report(editor);
+    });
+    stopLoading.current = () => {
+      stop();
+      loadingRef.current = false;
+      setLoading(false);
+    };
+    return stop;
+  }, [editor, loaded]);
+
+  // A block asked for while the script is still coming in may be in a slice not yet there.
+  useRevealRequests(loading ? null : editor);
 
   useEffect(() => {
     if (!editor || editor.isDestroyed) return;
@@ -96,6 +123,7 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
     // Before the first report the store still holds what the editor was built from.
     if (lastReported.current === null && initialContent === loaded.value) return;
     if (storedMatchesDocument(initialContent, editor.state.doc)) return;
+    stopLoading.current();
     const { doc, split } = tryLoadScript(editor.schema, initialContent);
     replaceDocument(editor.view, doc);
     tellSplit(split);
@@ -153,7 +181,12 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
   const style = { '--script-font-size': `${fontSize}px` } as CSSProperties;
   if (paper) style.width = paperGeometry(paper).width;
   return (
-    <div className={paper ? 'script-editor standard' : 'script-editor'} style={style} onContextMenu={openMenu}>
+    <div
+      className={paper ? 'script-editor standard' : 'script-editor'}
+      style={style}
+      onContextMenu={openMenu}
+      data-loading={loading || undefined}
+    >
       <EditorContent editor={editor} />
       {/* In the body: the view may scale the editor, and a fixed menu inside a transform would scale and move with it. */}
       {menu.visible && editor && createPortal(
