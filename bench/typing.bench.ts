@@ -3,7 +3,8 @@
 // (the editor's DOM copied out of the app, with no editor behind it). The two windows are open side by side and
 // take turns key for key (A B A B), so a change in the machine's load reaches both alike.
 import { test } from 'vitest';
-import { type App, diagnosticsPage, launchApp } from '../tests/e2e/harness/app';
+import { type App, launchApp } from '../tests/e2e/harness/app';
+import { openFloor } from './floorPage';
 import { loadAverage, median, report } from './figures';
 import { generateScript, pages120 } from './scriptGenerator';
 
@@ -72,28 +73,6 @@ async function openApp(script: ReturnType<typeof generateScript>): Promise<App> 
   }
   await app.evaluate(() => new Promise((r) => setTimeout(r, 1000)));
   return app;
-}
-
-// The floor: the app's script view as it stands (markup and every style sheet, fonts included), in a page of the
-// same size with nothing but the engine's own editing behind it.
-async function openFloor(app: App): Promise<App> {
-  const { css, markup } = await app.execute<{ css: string; markup: string }>(() => {
-    const rules = [...document.styleSheets].map((sheet) => [...sheet.cssRules].map((rule) => rule.cssText).join('\n')).join('\n');
-    const scroller = document.querySelector('.script-view')!.parentElement!;
-    return { css: rules, markup: `<div class="${scroller.className}" style="height:${scroller.clientHeight}px;width:${scroller.clientWidth}px;overflow:auto">${scroller.innerHTML}</div>` };
-  });
-  const floor = await launchApp({ page: diagnosticsPage });
-  await floor.session.setTimeouts({ script: 300_000 });
-  await floor.execute((styles: string, html: string) => {
-    for (const link of document.querySelectorAll('link[rel="stylesheet"], style')) link.remove();
-    const style = document.createElement('style');
-    style.textContent = styles;
-    document.head.append(style);
-    document.body.innerHTML = html;
-    document.body.style.margin = '0';
-  }, css, markup);
-  await floor.evaluate(() => document.fonts.ready.then(() => new Promise((r) => setTimeout(r, 1000))));
-  return floor;
 }
 
 function row(values: number[]): string {

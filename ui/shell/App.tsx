@@ -20,6 +20,9 @@ export function App() {
   const isHome = useProjectStore((s) => s.currentView === 'home');
   const [exportMenuOpen, setExportMenuOpen] = useState(false);
   const [exportDialogOpen, setExportDialogOpen] = useState(false);
+  // Mounted from its first opening on (so it keeps its choices between openings); its code is not needed before.
+  const [exportDialogUsed, setExportDialogUsed] = useState(false);
+  if (exportDialogOpen && !exportDialogUsed) setExportDialogUsed(true);
   // The element type under the script editor's cursor, as the editor last reported it.
   const [currentFormat, setCurrentFormat] = useState('sceneHeading');
   const updateScriptContent = useProjectStore((s) => s.updateScriptContent);
@@ -34,6 +37,7 @@ export function App() {
 
   useEffect(() => {
     document.body.dataset.ready = 'true';
+    document.body.dataset.viewsLoaded = 'false';
     loadViewsInBackground();
   }, []);
 
@@ -67,9 +71,11 @@ export function App() {
       )}
       <SettingsDialog />
       <ShortcutsSheet />
-      <Suspense fallback={null}>
-        <ExportDialog isOpen={exportDialogOpen} onClose={() => setExportDialogOpen(false)} />
-      </Suspense>
+      {exportDialogUsed && (
+        <Suspense fallback={null}>
+          <ExportDialog isOpen={exportDialogOpen} onClose={() => setExportDialogOpen(false)} />
+        </Suspense>
+      )}
       <QuestionDialog />
       <TestRenderFault />
     </div>

@@ -22,8 +22,8 @@ export const lazyViews = {
 } satisfies Partial<Record<ProjectViewId, unknown>>;
 
 // One chunk after another, the script editor first, so the page stays responsive between them. When all are in,
-// the page's body carries data-views-loaded="true" (the end-to-end tests wait for it, as a user's first click
-// comes later than that).
+// the page's body carries data-views-loaded="true" instead of "false" (the end-to-end tests wait for it, as a
+// user's first click comes later than that).
 export function loadViewsInBackground(): void {
   afterFirstFrame(() => {
     const order = [lazyViews.script, sceneNavigator, exportDialog, ...Object.values(lazyViews).filter((v) => v !== lazyViews.script)];

@@ -348,10 +348,10 @@ async function startDriver(env: NodeJS.ProcessEnv): Promise<Driver> {
 export const diagnosticsPage = '/diagnostics.html';
 
 async function waitUntilReady(session: Session): Promise<void> {
-  const deadline = Date.now() + 15_000;
-  // The app's page also loads its views in the background after the home screen: a user's first click comes
-  // later than that, and a test's should too (a page without the app's root has no views to wait for).
-  const ready = () => document.body?.dataset.ready === 'true' && (document.body.dataset.viewsLoaded === 'true' || !document.getElementById('root'));
+  const deadline = Date.now() + 30_000;
+  // The app's page also loads its views in the background after the home screen (data-views-loaded is "false"
+  // meanwhile): a user's first click comes later than that, and a test's should too.
+  const ready = () => document.body?.dataset.ready === 'true' && document.body.dataset.viewsLoaded !== 'false';
   while (!(await session.execute<boolean>(ready))) {
     if (Date.now() > deadline) throw new Error('the page never set document.body.dataset.ready (and viewsLoaded)');
     await sleep(25);
