@@ -5,14 +5,14 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'vitest';
 import { launchApp } from '../tests/e2e/harness/app';
-import { median, report } from './figures';
+import { loadAverage, median, report } from './figures';
 
 test('IPC round trip and 50 MB transfers', async () => {
   const folder = mkdtempSync(join(tmpdir(), 'reelquill-ipc-bench-'));
   const app = await launchApp();
   await app.session.setTimeouts({ script: 300_000 });
   try {
-    const figures = await app.evaluate<{ small: number[]; up: number[]; down: number[] }>(
+    const figures = await app.evaluate<{ small: number[]; up: number[]; down: number[]; headers: number[] }>(
       async (path: string) => {
         const ipc = (command: string, init: RequestInit, query = '') =>
           fetch(`reelquill://app/__ipc/${command}${query}`, { method: 'POST', ...init }).then((r) => {
@@ -32,11 +32,17 @@ test('IPC round trip and 50 MB transfers', async () => {
         const query = `?path=${encodeURIComponent(path)}`;
         const up: number[] = [];
         const down: number[] = [];
+        const headers: number[] = [];
         for (let i = 0; i < 5; i++) {
           up.push(await time(() => ipc('write_file', { body: bytes.buffer }, query)));
-          down.push(await time(() => ipc('read_file', { body: JSON.stringify({ path }) })));
+          // The answer's head arrives once the host has the whole body; the rest is its transfer into the page.
+          const start = performance.now();
+          const response = await fetch('reelquill://app/__ipc/read_file', { method: 'POST', body: JSON.stringify({ path }) });
+          headers.push(performance.now() - start);
+          await response.arrayBuffer();
+          down.push(performance.now() - start);
         }
-        return { small, up, down };
+        return { small, up, down, headers };
       },
       join(folder, 'fifty.bin'),
     );
@@ -44,6 +50,8 @@ test('IPC round trip and 50 MB transfers', async () => {
       ['small call round trip', `${median(figures.small).toFixed(2)} ms (anchor: under 1 ms)`],
       ['50 MB page -> host (write_file)', `${median(figures.up).toFixed(0)} ms (anchor: 240-340 ms)`],
       ['50 MB host -> page (read_file)', `${median(figures.down).toFixed(0)} ms (anchor: 530-800 ms)`],
+      ['  of which until the answer\'s head', `${median(figures.headers).toFixed(0)} ms (the host reading the file)`],
+      ['load average', loadAverage()],
     ]);
   } finally {
     await app.close();
