@@ -1,5 +1,6 @@
 // The screenplay editor: loads `initialContent`, reports every change, and follows the store and the settings.
 import type { Editor, JSONContent } from '@tiptap/core';
+import type { Node as PMNode } from '@tiptap/pm/model';
 import { EditorContent, useEditor } from '@tiptap/react';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent } from 'react';
 import { createPortal } from 'react-dom';
@@ -57,20 +58,23 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
     const ends = sliceEnds(doc.children);
     const content = ends.length > 1 ? { type: 'doc', content: blocks.slice(0, ends[0]) } : toStoredJson(doc);
     const slices = ends.slice(1).map((sliceEnd, index) => blocks.slice(ends[index], sliceEnd));
-    return { value: initialContent, extensions: scriptExtensions(pages), content, slices, failed, split };
+    return { value: initialContent, extensions: scriptExtensions(pages), content, slices, doc, failed, split };
   });
   const lastReported = useRef<ScriptDocument | null>(null);
   const lastFormat = useRef<string | null>(null);
-  // While slices are still coming in, the editor holds part of the script: it reports once they are all in.
+  // While slices are still coming in, the editor holds part of the script: the store keeps the whole script as it
+  // was loaded, and the edits made meanwhile reach it once the last slice is in.
   const [loading, setLoading] = useState(loaded.slices.length > 0);
   const loadingRef = useRef(loading);
   const stopLoading = useRef<() => void>(() => {});
 
-  const report = (editor: Editor) => {
-    if (loadingRef.current) return;
-    const document = toScriptDocument(editor.state.doc);
+  const reportDocument = (doc: PMNode) => {
+    const document = toScriptDocument(doc);
     lastReported.current = document;
     onUpdate(document);
+  };
+  const report = (editor: Editor) => {
+    if (!loadingRef.current) reportDocument(editor.state.doc);
   };
   const reportFormat = (editor: Editor) => {
     const type = formatAt(editor.state.selection);
@@ -89,7 +93,11 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
     onCreate: ({ editor }) => {
       // A stored script that could not be read stays in the project as it was until the user edits,
       // so saving does not replace it with the empty document shown.
-      if (!loaded.failed) report(editor);
+      // A script still coming in is reported whole at once (split where it was too long), as it was loaded.
+      if (!loaded.failed) {
+        if (loadingRef.current) reportDocument(loaded.doc);
+        else report(editor);
+      }
       reportFormat(editor);
       tellSplit(loaded.split);
     },
