@@ -32,7 +32,7 @@ export function useStandardPageCount(script: unknown, metadata: unknown, layoutP
   useEffect(() => {
     if (!standard || known) return;
     let wanted = true;
-    const timer = setTimeout(() => {
+    const ask = () => {
       layoutPages(layoutPayload({ metadata } as ProjectData, script)).then(
         (answer) => {
           if (!wanted) return;
@@ -41,9 +41,15 @@ export function useStandardPageCount(script: unknown, metadata: unknown, layoutP
         },
         (error: unknown) => console.error('Failed to count the pages', error),
       );
-    }, count === null ? 0 : settleMs);
+    };
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    // The first question waits for the frame that shows the estimate: writing a long script out as the
+    // payload would otherwise delay the dashboard of a project just opened.
+    const frame = count === null ? requestAnimationFrame(() => (timer = setTimeout(ask, 0))) : undefined;
+    if (frame === undefined) timer = setTimeout(ask, settleMs);
     return () => {
       wanted = false;
+      if (frame !== undefined) cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
     // `metadata` counts only through `paper`: a title typed on the dashboard asks nothing.

@@ -22,15 +22,22 @@ export function projectFileText(data: ProjectData): string {
 }
 
 // Whether objects and arrays nest deeper than `limit` levels below `value` (itself counting as one).
-function nestsDeeperThan(value: unknown, limit: number): boolean {
-  const stack: Array<[unknown, number]> = [[value, 1]];
-  while (stack.length > 0) {
-    const [item, depth] = stack.pop()!;
-    if (!item || typeof item !== 'object') continue;
-    if (depth > limit) return true;
-    for (const child of Array.isArray(item) ? item : Object.values(item)) {
-      if (child && typeof child === 'object') stack.push([child, depth + 1]);
+function nestsDeeperThan(value: unknown, limit: number, depth = 1): boolean {
+  // Recursion over the nodes only, without a list of pending items: a project of megabytes has tens of
+  // thousands of them and this runs on every open. The depth the recursion reaches is bounded by the limit.
+  if (!value || typeof value !== 'object') return false;
+  if (depth > limit) return true;
+  if (Array.isArray(value)) {
+    for (let i = 0; i < value.length; i++) {
+      const child: unknown = value[i];
+      if (child && typeof child === 'object' && nestsDeeperThan(child, limit, depth + 1)) return true;
     }
+    return false;
+  }
+  // A parsed record's keys are all its own (a "__proto__" key too), so for-in sees exactly them.
+  for (const key in value) {
+    const child: unknown = (value as Record<string, unknown>)[key];
+    if (child && typeof child === 'object' && nestsDeeperThan(child, limit, depth + 1)) return true;
   }
   return false;
 }
