@@ -60,6 +60,13 @@ describe('loading and reporting', () => {
     expect(onFormatChange).toHaveBeenLastCalledWith('action');
   });
 
+  test('a stored script shown as it is reports nothing until an edit', async () => {
+    const { editor } = await mount(JSON.parse(sampleStored));
+    expect(onUpdate).not.toHaveBeenCalled();
+    act(() => void editor.commands.insertContent('x'));
+    expect(onUpdate).toHaveBeenCalledOnce();
+  });
+
   test('a script that cannot be loaded warns, shows an empty document, and is not replaced until an edit', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const { editor } = await mount({ type: 'doc', content: [{ type: 'scene' }] });

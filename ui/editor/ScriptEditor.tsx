@@ -58,7 +58,9 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
     const ends = sliceEnds(doc.children);
     const content = ends.length > 1 ? { type: 'doc', content: blocks.slice(0, ends[0]) } : toStoredJson(doc);
     const slices = ends.slice(1).map((sliceEnd, index) => blocks.slice(ends[index], sliceEnd));
-    return { value: initialContent, extensions: scriptExtensions(pages), content, slices, doc, failed, split };
+    // Showing a script as it is stored is no edit: the project stays unchanged until the writer types.
+    const unchanged = !failed && split === null && storedMatchesDocument(initialContent, doc);
+    return { value: initialContent, extensions: scriptExtensions(pages), content, slices, doc, failed, split, unchanged };
   });
   const lastReported = useRef<ScriptDocument | null>(null);
   const lastFormat = useRef<string | null>(null);
@@ -94,7 +96,7 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
       // A stored script that could not be read stays in the project as it was until the user edits,
       // so saving does not replace it with the empty document shown.
       // A script still coming in is reported whole at once (split where it was too long), as it was loaded.
-      if (!loaded.failed) {
+      if (!loaded.failed && !loaded.unchanged) {
         if (loadingRef.current) reportDocument(loaded.doc);
         else report(editor);
       }
