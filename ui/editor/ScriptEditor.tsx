@@ -54,12 +54,13 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
     const { doc, failed, split } = tryLoadScript(scriptSchema, initialContent);
     const pages = standard && { settings: () => standardSettings.current ?? standard };
     // A long script is made with its first slice; the others follow, one per frame.
-    const blocks: unknown[] = (toStoredJson(doc).content as unknown[] | undefined) ?? [];
+    const stored = toStoredJson(doc);
+    const blocks: unknown[] = (stored.content as unknown[] | undefined) ?? [];
     const ends = sliceEnds(doc.children);
-    const content = ends.length > 1 ? { type: 'doc', content: blocks.slice(0, ends[0]) } : toStoredJson(doc);
+    const content = ends.length > 1 ? { type: 'doc', content: blocks.slice(0, ends[0]) } : stored;
     const slices = ends.slice(1).map((sliceEnd, index) => blocks.slice(ends[index], sliceEnd));
     // Showing a script as it is stored is no edit: the project stays unchanged until the writer types.
-    const unchanged = !failed && split === null && storedMatchesDocument(initialContent, doc);
+    const unchanged = !failed && split === null && storedMatchesDocument(initialContent, doc, stored);
     return { value: initialContent, extensions: scriptExtensions(pages), content, slices, doc, failed, split, unchanged };
   });
   const lastReported = useRef<ScriptDocument | null>(null);

@@ -5,8 +5,9 @@ import type { EditorView } from '@tiptap/pm/view';
 import { toStoredJson } from './storedJson';
 
 // Compared as text, as stored JSON and, for stored markup, as markup too.
-export function storedMatchesDocument(stored: unknown, doc: PMNode): boolean {
-  const json = JSON.stringify(toStoredJson(doc));
+// `converted` is the document's stored form where the caller has it already.
+export function storedMatchesDocument(stored: unknown, doc: PMNode, converted = toStoredJson(doc)): boolean {
+  const json = JSON.stringify(converted);
   if (typeof stored === 'string') return stored === json || stored === getHTMLFromFragment(doc.content, doc.type.schema);
   return JSON.stringify(stored ?? null) === json;
 }
