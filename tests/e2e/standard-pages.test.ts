@@ -217,7 +217,7 @@ describe('scripts in the Standard layout', () => {
     }
     console.log(`Standard view after a new block (120 pages): median ${[...splits].sort((a, b) => a - b)[2]!.toFixed(0)} ms [${splits.map((t) => t.toFixed(0)).join(', ')}]; ${splitTimings.join(' | ')}`);
     const median = [...times].sort((a, b) => a - b)[4]!;
-    console.log(`Standard view after an edit (120 pages): median ${median.toFixed(0)} ms [${times.map((t) => t.toFixed(0)).join(', ')}]; insert/its frame, then serialise, host, decorations, the previous dispatch: ${timings.join(' | ')}`);
+    console.log(`Standard view after an edit (120 pages): median ${median.toFixed(0)} ms [${times.map((t) => t.toFixed(0)).join(', ')}]; insert/its frame, then serialise, host, decorations, dispatch: ${timings.join(' | ')}`);
     if (shots) {
       for (const [width, height] of [[1280, 800], [800, 600]] as const) {
         for (const theme of ['light', 'dark'] as const) {

@@ -45,15 +45,9 @@ export interface StandardPagesState {
   headingSpacing: 1 | 2;
   // Counts the requests for a new layout that no edit caused.
   generation: number;
-  // Counts the answers drawn.
-  drawn: number;
-  // Where the time of the last layout went, in milliseconds: serialising, the host, building the decorations.
-  timing: string;
 }
 
-type Meta =
-  | { decorations: DecorationSet; pageCount: number; paper: PaperSize; headingSpacing: 1 | 2; timing: string }
-  | { relayout: true };
+type Meta = { decorations: DecorationSet; pageCount: number; paper: PaperSize; headingSpacing: 1 | 2 } | { relayout: true };
 
 export const standardPagesKey = new PluginKey<StandardPagesState>('standardPages');
 
@@ -109,7 +103,7 @@ class StandardPagesView {
   private again = false;
   private readonly sheets = new Sheets();
   private drawn: Drawn | null = null;
-  private lastDispatch = 0;
+  private answers = 0;
 
   constructor(
     private readonly view: EditorView,
@@ -117,6 +111,7 @@ class StandardPagesView {
     private readonly trackers: Set<Mapping>,
   ) {
     view.dom.parentNode?.insertBefore(this.sheets.layer, view.dom);
+    this.count(0, '');
     this.drawSheets();
     this.send();
   }
@@ -155,6 +150,15 @@ class StandardPagesView {
       this.queued = false;
       this.send();
     });
+  }
+
+  // The answers drawn and where the last one's time went (serialising, the host, the decorations, the dispatch),
+  // written on the editor's element directly: as the editor's attributes, a change would make the view compare
+  // every block's decorations again.
+  private count(answers: number, timing: string): void {
+    this.answers = answers;
+    this.view.dom.dataset.layoutsDrawn = String(answers);
+    this.view.dom.dataset.layoutTiming = timing;
   }
 
   private drawSheets(): void {
@@ -206,15 +210,19 @@ class StandardPagesView {
         const answered = performance.now();
         const decorations = this.decorate(doc, answer, tracker, settings);
         const built = performance.now();
-        const timing = [sent - started, answered - sent, built - answered, this.lastDispatch].map((ms) => ms.toFixed(1)).join(' ');
         const pageCount = Math.max(answer.pages.length, 1);
-        const tr = this.view.state.tr
-          .setMeta(standardPagesKey, { decorations, pageCount, paper, headingSpacing, timing } satisfies Meta)
-          .setMeta('addToHistory', false)
-          .setMeta(layoutOnlyMeta, true);
-        this.view.dispatch(tr);
-        this.lastDispatch = performance.now() - built;
-        this.options.onDrawn?.({ pages: answer.pages.length, ms: performance.now() - started });
+        const shown = standardPagesKey.getState(this.view.state)!;
+        // An answer that changes nothing on screen (most keys) is not dispatched: an update costs a walk of every block.
+        if (decorations !== shown.decorations || pageCount !== shown.pageCount || paper !== shown.paper || headingSpacing !== shown.headingSpacing) {
+          const tr = this.view.state.tr
+            .setMeta(standardPagesKey, { decorations, pageCount, paper, headingSpacing } satisfies Meta)
+            .setMeta('addToHistory', false)
+            .setMeta(layoutOnlyMeta, true);
+          this.view.dispatch(tr);
+        }
+        const done = performance.now();
+        this.count(this.answers + 1, [sent - started, answered - sent, built - answered, done - built].map((ms) => ms.toFixed(1)).join(' '));
+        this.options.onDrawn?.({ pages: answer.pages.length, ms: done - started });
       })
       .catch((error: unknown) => console.warn('The Standard pages could not be laid out:', error))
       .finally(() => {
@@ -240,12 +248,10 @@ export function standardPagesPlugin(options: StandardPagesOptions): Plugin<Stand
         paper: options.settings().paper,
         headingSpacing: options.settings().headingSpacing ?? 2,
         generation: 0,
-        drawn: 0,
-        timing: '',
       }),
       apply(tr: Transaction, prev: StandardPagesState): StandardPagesState {
         const meta = tr.getMeta(standardPagesKey) as Meta | undefined;
-        if (meta && 'decorations' in meta) return { ...meta, generation: prev.generation, drawn: prev.drawn + 1 };
+        if (meta && 'decorations' in meta) return { ...meta, generation: prev.generation };
         if (meta && 'relayout' in meta) return { ...prev, generation: prev.generation + 1 };
         if (!tr.docChanged) return prev;
         for (const tracker of trackers) tracker.appendMapping(tr.mapping);
@@ -270,14 +276,12 @@ export function standardPagesPlugin(options: StandardPagesOptions): Plugin<Stand
         return decorations === DecorationSet.empty ? decorations : BreakSource.of(decorations);
       },
       attributes: (state) => {
-        const { pageCount, paper, headingSpacing, drawn, timing } = standardPagesKey.getState(state)!;
+        const { pageCount, paper, headingSpacing } = standardPagesKey.getState(state)!;
         const { stride } = paperGeometry(paper);
         return {
           class: headingSpacing === 1 ? 'standard-pages heading-spacing-1' : 'standard-pages',
           style: `padding-top: ${textTopPx}px; min-height: ${pageCount * stride}px`,
           'data-pages': String(pageCount),
-          'data-layouts-drawn': String(drawn),
-          'data-layout-timing': timing,
         };
       },
     },
