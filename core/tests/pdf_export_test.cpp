@@ -221,6 +221,57 @@ TEST(PdfExport, PicturesOfEveryKindShowAsDrawn) {
     }
 }
 
+// Noise defeats flat-colour sampling: a wrong predictor, row length or colour count garbles it.
+TEST(PdfExport, PayloadPicturesReachThePdfBitForBit) {
+    constexpr int width = 61, height = 37;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
+    uint32_t seed = 12345;
+    for (auto& p : pixels) p = static_cast<unsigned char>((seed = seed * 1103515245 + 12345) >> 16);
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = width;
+    png.height = height;
+    png.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&png, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    std::string png_bytes(size, '\0');
+    ASSERT_TRUE(png_image_write_to_memory(&png, png_bytes.data(), &size, 0, pixels.data(), 0, nullptr));
+    png_bytes.resize(size);
+    const std::string jpeg = fixtures::make_jpeg(3);
+    // Data URLs longer than a memory page, so that the export gives their text back as it goes.
+    const std::string jpeg_url = fixtures::data_url(jpeg + std::string(9000, '\0'), "image/jpeg");
+    const std::string png_url = fixtures::data_url(png_bytes);
+    const std::string payload = R"({"options":{"includeScript":false,"includeCharacters":true},"characters":[)"
+                                R"({"name":"A","photoDataUrl":")" + jpeg_url + R"("},{"name":"B","photoDataUrl":")" +
+                                png_url + R"("}]})";
+
+    temp_folder dir;
+    auto pdf = export_to(dir, "pictures.pdf", from_payload(payload));
+    ASSERT_TRUE(pdf.report.warnings.empty()) << pdf.report.warnings.front();
+    const std::string list = poppler::run("pdfimages -list " + poppler::quote(pdf.path));
+    EXPECT_NE(list.find("jpeg"), std::string::npos) << list;
+    poppler::run("pdfimages -all " + poppler::quote(pdf.path) + " " + poppler::quote(dir.file("img")));
+    // The JPEG is the file's own bytes, trailing data and all.
+    auto extracted_jpeg = rq::read_file(dir.file("img-000.jpg"));
+    ASSERT_TRUE(extracted_jpeg);
+    EXPECT_TRUE(extracted_jpeg.value() == jpeg + std::string(9000, '\0'));
+    png_image back{};
+    back.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&back, dir.file("img-001.png").c_str()));
+    back.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> read(PNG_IMAGE_SIZE(back));
+    ASSERT_TRUE(png_image_finish_read(&back, nullptr, read.data(), 0, nullptr));
+    EXPECT_EQ(back.width, unsigned{width});
+    EXPECT_TRUE(read == pixels);
+
+    // A request that shares its text with another keeps it whole for the other.
+    auto request = from_payload(payload);
+    auto other = request;
+    export_to(dir, "shared.pdf", std::move(request));
+    EXPECT_TRUE(*other.characters[0].photo == jpeg_url);
+    EXPECT_TRUE(*other.characters[1].photo == png_url);
+}
+
 TEST(PdfExport, PicturesThatCannotBeDrawnAreLeftOutWithAWarning) {
     const std::string png = fixtures::make_png({"", PNG_COLOR_TYPE_RGB, 8, false, false});
     temp_folder dir;
