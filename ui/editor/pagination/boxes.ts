@@ -68,3 +68,16 @@ export function changedRange(before: PMNode, after: PMNode): DocRange | null {
   const end = before.content.findDiffEnd(after.content);
   return { from, to: Math.max(from, end ? end.b : after.content.size) };
 }
+
+// Whether every difference between two documents lies within the text of one text block (typing, deleting inside a
+// line): no block was added, removed or given another type, so the gaps between blocks are as they were.
+export function editWithinTextblock(before: PMNode, after: PMNode): boolean {
+  const from = before.content.findDiffStart(after.content);
+  const end = before.content.findDiffEnd(after.content);
+  if (from == null || !end) return false;
+  const inOneTextblock = (doc: PMNode, a: number, b: number) => {
+    const $a = doc.resolve(Math.min(a, b));
+    return $a.parent.isTextblock && $a.sameParent(doc.resolve(Math.max(a, b)));
+  };
+  return inOneTextblock(before, from, end.a) && inOneTextblock(after, from, end.b);
+}

@@ -14,7 +14,7 @@ export interface Measurer {
   ready(view: EditorView): boolean;
   // Height of the footer line: one line of the editor's text.
   footerHeight(view: EditorView): number;
-  // Natural metrics of boxes[from..to); these boxes carry no page-break decoration while they are read.
+  // Metrics of boxes[from..to) as drawn: they hold no line spacer while they are read, but may keep a margin break.
   measureBoxes(view: EditorView, boxes: readonly LeafBox[], from: number, to: number): BoxMetrics[];
   // Position of the first character of `line` in `box`, given the spacers the box holds now.
   lineStart(view: EditorView, box: LeafBox, metrics: BoxMetrics, line: number, spacers: readonly Spacer[]): number;

@@ -27,12 +27,11 @@ const measurer: Measurer = {
   measureBoxes(view, boxes, from, to) {
     return boxes.slice(from, to).map((box, offset) => {
       const dom = view.nodeDOM(box.pos) as HTMLElement;
-      // What is measured must lie as it would without breaks.
+      // What is measured holds no spacer; a margin break still drawn is read as the DOM would show it.
       expect(dom.querySelector('.page-break')).toBeNull();
-      expect(dom.style.marginTop).toBe('');
       measured.push(from + offset);
       const count = Math.max(1, Math.ceil(box.node.textContent.length / charsPerLine));
-      return { gapBefore: 0, padTop: 0, padBottom: 0, lines: Array.from({ length: count }, () => lineHeight) };
+      return { gapBefore: parseFloat(dom.style.marginTop) || 0, padTop: 0, padBottom: 0, lines: Array.from({ length: count }, () => lineHeight) };
     });
   },
   lineStart(_view, box: LeafBox, _metrics, line) {
@@ -195,6 +194,23 @@ describe('after an edit', () => {
     edit((state) => state.tr.insertText('z'));
     expect(measured).toEqual([15]);
     expect(spacers()).toHaveLength(1);
+  });
+
+  // Block 46 starts page 4 with a margin; block 45 ends page 3.
+  test.each<[string, (state: EditorState) => Transaction, { added: number; removed: number }]>([
+    ['typing in the block that starts a page keeps its margin: nothing is drawn', (state) => state.tr.insertText('!', blockStart(46) + 5, blockStart(46) + 6), { added: -1, removed: -1 }],
+    ['typing a line more there keeps it too', (state) => state.tr.insertText('y'.repeat(10), blockStart(46) + 3), { added: -1, removed: -1 }],
+    ['shortening the block before lets the next page start inside it', (state) => state.tr.delete(blockStart(45), blockStart(45) + 20), { added: 1, removed: 1 }],
+    ['splitting it takes the margin away while it is measured', (state) => state.tr.split(blockStart(46) + 10), { added: 1, removed: 0 }],
+  ])('%s, as a full layout would draw it', (_name, change, expected) => {
+    open(doc(...actions(60)));
+    drawn = { added: -1, removed: -1 };
+    edit(change);
+    expect(drawn).toEqual(expected);
+    const pages = { spacers: spacers().map((spacer) => spacer.style.height), margins: movedBlocks().map((block) => (block as HTMLElement).style.marginTop) };
+    relayoutPages(view);
+    flush();
+    expect({ spacers: spacers().map((spacer) => spacer.style.height), margins: movedBlocks().map((block) => (block as HTMLElement).style.marginTop) }).toEqual(pages);
   });
 
   test('a relayout (new font size) drops every break and measures the whole script again', () => {

@@ -1,7 +1,7 @@
 // Pages on screen: page breaks as decorations computed from measured boxes, re-measuring only what an edit touched.
 import { Plugin, PluginKey, type Transaction } from '@tiptap/pm/state';
 import { DecorationSet, type Decoration, type EditorView } from '@tiptap/pm/view';
-import { boxIndexAt, boxRangeAround, changedRange, leafBoxes, type DocRange, type LeafBox } from './boxes';
+import { boxIndexAt, boxRangeAround, changedRange, editWithinTextblock, leafBoxes, type DocRange, type LeafBox } from './boxes';
 import { BreakSource, breakSpec, lineBreakWidget, marginBreak } from './breakDecorations';
 import { createDomMeasurer } from './domMeasurer';
 import type { Measurer } from './measurer';
@@ -65,8 +65,13 @@ function applyEdit(tr: Transaction, prev: PaginationState): PaginationState {
   const changed = changedRange(tr.before, tr.doc);
   if (!changed) return { ...prev, decorations, dirty: mapped };
   const dirty = boxRangeAround(tr.doc, mapped ? { from: Math.min(mapped.from, changed.from), to: Math.max(mapped.to, changed.to) } : changed);
-  // The boxes about to be measured must lie as they would with no page break in them.
-  const stale = decorations.find(dirty.from, dirty.to).filter((decoration) => decoration.from >= dirty.from && decoration.from < dirty.to);
+  // The boxes about to be measured must lie as they would with no page break in them. A margin is the exception
+  // after an edit within one block's text: it moves its box down by exactly its height, which the layout takes off
+  // again, and taking it away would move every page below it down and back up on each keystroke.
+  const keepMargins = editWithinTextblock(tr.before, tr.doc);
+  const stale = decorations
+    .find(dirty.from, dirty.to)
+    .filter((decoration) => decoration.from >= dirty.from && decoration.from < dirty.to && !(keepMargins && breakSpec(decoration).line === 0));
   decorations = decorations.remove(stale);
   return { ...prev, decorations, dirty };
 }
@@ -174,7 +179,7 @@ class PaginationView {
       if (head + tail > this.metrics.length) return relayoutPages(view);
     }
     const kept = this.metrics.length - tail;
-    const measured = measurer.measureBoxes(view, boxes, head, boxes.length - tail);
+    const measured = this.withoutMargins(state.decorations, boxes, head, measurer.measureBoxes(view, boxes, head, boxes.length - tail));
     const metrics = [...this.metrics.slice(0, head), ...measured, ...this.metrics.slice(kept)];
     const starts = [...this.starts.slice(0, head), ...measured.map(() => undefined), ...this.starts.slice(kept)];
     const flow = flowBoxes(metrics, pageGeometry(footer), head, state.full ? undefined : this.points[head]);
@@ -188,6 +193,19 @@ class PaginationView {
     // Most keystrokes move no break: then nothing is redrawn and no transaction is made.
     if (patch.remove.length === 0 && patch.add.length === 0 && flow.pageCount === state.pageCount) settled.add(state);
     else view.dispatch(layoutTransaction(view, { layout: { ...patch, pageCount: flow.pageCount } }));
+  }
+
+  // A margin break still drawn on a measured box (kept through an edit in a block's text) made its gap that much larger.
+  private withoutMargins(decorations: DecorationSet, boxes: readonly LeafBox[], head: number, measured: BoxMetrics[]): BoxMetrics[] {
+    if (measured.length === 0) return measured;
+    const from = boxes[head]!.pos;
+    for (const decoration of decorations.find(from, boxes[head + measured.length - 1]!.end)) {
+      const spec = breakSpec(decoration);
+      const index = boxIndexAt(boxes, decoration.from) - head;
+      if (spec.line !== 0 || index < 0 || index >= measured.length || boxes[head + index]!.pos !== decoration.from) continue;
+      measured[index] = { ...measured[index]!, gapBefore: measured[index]!.gapBefore - spec.height };
+    }
+    return measured;
   }
 
   // Breaks from box `head` on that are already drawn as wanted stay untouched; only the others are replaced.
