@@ -24,12 +24,17 @@ interface Row {
   model: Scene | undefined;
 }
 
-// The rows that did not change are the previous objects, so typing in one heading draws one row again.
+// What a row shows of the host's scene: each answer brings new objects, mostly with the same figures.
+const sameFigures = (a: Scene | undefined, b: Scene | undefined) =>
+  a === b || (a !== undefined && b !== undefined && a.page === b.page && a.eighths === b.eighths);
+
+// The rows that did not change are the previous objects, so typing in one heading, or an answer that moves one
+// scene's figures, draws one row again.
 function rowsOf(outline: readonly OutlineScene[], tracker: SceneModelTracker, previous: readonly Row[]): Row[] {
   return outline.map((scene, index) => {
     const model = tracker.sceneAt(scene.pos);
     const before = previous[index];
-    if (before && before.model === model && sameRows([before.scene], [scene])) return before;
+    if (before && sameFigures(before.model, model) && sameRows([before.scene], [scene])) return before;
     return { scene, model };
   });
 }
