@@ -273,19 +273,23 @@ std::string layout_json(const std::string& payload) {
 
 using clock_type = std::chrono::steady_clock;
 
-// Writes the PDF as the host does (atomically, to a sink) and prints "pages warnings seconds".
+// Writes the PDF as the host does (atomically, to a sink) and prints "pages warnings seconds", the last
+// the time taken to flush the file to disk and put it in place.
 int write_pdf(rq::core::export_request request, const char* pdf_path, clock_type::time_point start) {
     int pages = 0;
     size_t warnings = 0;
+    auto exported = start;
     auto written = rq::write_file_atomic(pdf_path, [&](rq::core::byte_sink& sink) -> rq::result<rq::unit> {
         auto report = rq::core::export_pdf(std::move(request), sink);
+        exported = clock_type::now();
         if (!report) return rq::fail(report.error());
         pages = report.value().pages;
         warnings = report.value().warnings.size();
         return rq::unit{};
     });
     if (!written) return std::fprintf(stderr, "%s\n", written.error().c_str()), 1;
-    std::printf("%d %zu %.4f\n", pages, warnings, std::chrono::duration<double>(clock_type::now() - start).count());
+    const auto done = clock_type::now();
+    std::printf("%d %zu %.4f\n", pages, warnings, std::chrono::duration<double>(done - exported).count());
     return 0;
 }
 
@@ -311,6 +315,9 @@ int export_project(const char* project_path, const char* pdf_path) {
         if (!file) return std::fprintf(stderr, "%s\n", file.error().c_str()), 1;
         request = rq::core::read_project_for_export(file.value(), options);
     }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr, "reading the project file: %.0f MiB peak\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     return write_pdf(std::move(request), pdf_path, start);
 }
 
@@ -354,7 +361,7 @@ int main(int argc, char** argv) {
 namespace {
 
 struct measure {
-    std::vector<double> seconds, cpu, mib;
+    std::vector<double> seconds, cpu, mib, flush;
     int pages = 0;
 };
 
@@ -388,6 +395,7 @@ bool run_child(const std::vector<std::string>& args, measure& into, bool reports
     double inner = 0;
     if (reports && (std::sscanf(output.c_str(), "%d %zu %lf", &into.pages, &warnings, &inner) != 3 || warnings != 0))
         return false;
+    if (reports) into.flush.push_back(inner);
     auto to_seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
     into.cpu.push_back(to_seconds(usage.ru_utime) + to_seconds(usage.ru_stime));
     into.mib.push_back(static_cast<double>(usage.ru_maxrss) / 1024.0);
@@ -433,8 +441,9 @@ int drive(const std::string& folder, int runs, size_t picture_bytes, char** argv
     const double base_seconds = median(jspdf.seconds), base_mib = median(jspdf.mib);
     auto line = [&](const char* name, const measure& m, const std::string& pdf) {
         const double seconds = median(m.seconds), mib = median(m.mib);
-        std::printf("  %-34s %6.2f s (CPU %5.2f s), %5.0f MiB peak, PDF %5.1f MiB", name, seconds, median(m.cpu), mib,
-                    mib_of(pdf));
+        std::printf("  %-34s %6.2f s (CPU %5.2f s", name, seconds, median(m.cpu));
+        if (!m.flush.empty()) std::printf(", flushing the file %4.2f s", median(m.flush));
+        std::printf("), %5.0f MiB peak, PDF %5.1f MiB", mib, mib_of(pdf));
         if (&m != &jspdf) std::printf(": %.1fx faster than jsPDF, %.0f%% of its memory", base_seconds / seconds,
                                       100.0 * mib / base_mib);
         std::printf("\n");
@@ -442,7 +451,8 @@ int drive(const std::string& folder, int runs, size_t picture_bytes, char** argv
     line("export_pdf, the payload (the app)", app, ours_pdf);
     line("reelquill-export, the project file", tool, project_pdf);
     line("jsPDF 4, the payload and layout", jspdf, jspdf_pdf);
-    std::printf("  target: at least 10x faster than jsPDF, at most 25%% of its memory\n");
+    std::printf("  target: at least 10x faster than jsPDF, at most 25%% of its memory; times from spawn to exit, each "
+                "side flushing its file to disk\n");
     std::filesystem::remove_all(folder);
     (void)argv;
     return 0;

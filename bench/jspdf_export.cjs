@@ -31,4 +31,8 @@ for (const page of layout.pages) {
     }
   }
 }
-fs.writeFileSync(outPath, Buffer.from(doc.output('arraybuffer')));
+// Flushed to disk before the end, as the app's export is.
+const file = fs.openSync(outPath, 'w');
+fs.writeSync(file, Buffer.from(doc.output('arraybuffer')));
+fs.fsyncSync(file);
+fs.closeSync(file);
