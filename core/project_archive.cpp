@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <memory>
 
 namespace rq::core {
@@ -46,6 +47,42 @@ void put16(char* at, unsigned value) {
 void put32(char* at, uint32_t value) {
     put16(at, value & 0xffff);
     put16(at + 2, value >> 16);
+}
+
+unsigned le16(const unsigned char* at) { return unsigned{at[0]} | (unsigned{at[1]} << 8); }
+uint32_t le32(const unsigned char* at) { return le16(at) | (uint32_t{le16(at + 2)} << 16); }
+
+// Where the entry `name`'s `packed` bytes of compressed data lie in the archive, found through its central
+// directory and local header, so that they are inflated where they are rather than copied out first. Empty
+// for any other layout (Zip64 offsets, a directory that does not lead to the entry): libzip reads those.
+std::string_view packed_data_of(std::string_view bytes, std::string_view name, size_t packed) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t size = bytes.size();
+    if (size < 22) return {};
+    // The end record, searched backwards past a comment of at most 65535 bytes.
+    const size_t lowest = size - 22 > 65535 ? size - 22 - 65535 : 0;
+    size_t end = size - 22;
+    while (le32(p + end) != 0x06054b50) {
+        if (end == lowest) return {};
+        --end;
+    }
+    size_t at = le32(p + end + 16);
+    for (unsigned entry = 0, entries = le16(p + end + 10); entry < entries; ++entry) {
+        if (at + 46 > size || le32(p + at) != 0x02014b50) return {};
+        const size_t name_length = le16(p + at + 28);
+        if (at + 46 + name_length > size) return {};
+        if (bytes.substr(at + 46, name_length) == name) {
+            const size_t local = le32(p + at + 42);
+            if (local + 30 + name.size() > size || le32(p + local) != 0x04034b50 || le16(p + local + 26) != name.size() ||
+                bytes.substr(local + 30, name.size()) != name)
+                return {};
+            const size_t data = local + 30 + le16(p + local + 26) + le16(p + local + 28);
+            if (data > size || packed > size - data) return {};
+            return bytes.substr(data, packed);
+        }
+        at += 46 + name_length + le16(p + at + 30) + le16(p + at + 32);
+    }
+    return {};
 }
 
 // MS-DOS time and date in local time, as zip stores them: two-second steps, years 1980 to 2107.
@@ -165,24 +202,29 @@ result<std::string> read_project_entry(std::string_view bytes, size_t limit, siz
     if (deflated) {
         // The raw DEFLATE stream, inflated in one call into a buffer of exactly the recorded size: an entry
         // that outgrows it is refused when the output reaches its end, never written past it.
-        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> raw(
-            zip_fopen_index(archive.get(), info.index, ZIP_FL_COMPRESSED), zip_fclose);
-        if (!raw) return fail("damaged archive: " + describe(archive.get()));
         const auto packed = static_cast<size_t>(info.comp_size);
-        std::unique_ptr<char[]> stream(new char[std::max<size_t>(packed, 1)]);
-        size_t have = 0;
-        while (have < packed) {
-            zip_int64_t got = zip_fread(raw.get(), stream.get() + have, packed - have);
-            if (got < 0) return fail("damaged archive: " + describe(zip_file_get_error(raw.get())));
-            if (got == 0) break;
-            have += static_cast<size_t>(got);
+        std::string_view stream = packed_data_of(bytes, project_entry_name, packed);
+        std::unique_ptr<char[]> copy;
+        if (stream.empty()) {
+            std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> raw(
+                zip_fopen_index(archive.get(), info.index, ZIP_FL_COMPRESSED), zip_fclose);
+            if (!raw) return fail("damaged archive: " + describe(archive.get()));
+            copy.reset(new char[std::max<size_t>(packed, 1)]);
+            size_t have = 0;
+            while (have < packed) {
+                zip_int64_t got = zip_fread(raw.get(), copy.get() + have, packed - have);
+                if (got < 0) return fail("damaged archive: " + describe(zip_file_get_error(raw.get())));
+                if (got == 0) break;
+                have += static_cast<size_t>(got);
+            }
+            if (have != packed) return fail("damaged archive: the entry is shorter than recorded");
+            stream = std::string_view(copy.get(), packed);
         }
-        if (have != packed) return fail("damaged archive: the entry is shorter than recorded");
         std::unique_ptr<libdeflate_decompressor, decompressor_releaser> decompressor(libdeflate_alloc_decompressor());
         if (!decompressor) return fail("damaged archive: not enough memory to inflate");
         text.resize(recorded);
         size_t produced = 0;
-        switch (libdeflate_deflate_decompress(decompressor.get(), stream.get(), packed, text.data(), recorded, &produced)) {
+        switch (libdeflate_deflate_decompress(decompressor.get(), stream.data(), packed, text.data(), recorded, &produced)) {
             case LIBDEFLATE_SUCCESS:
                 break;
             case LIBDEFLATE_INSUFFICIENT_SPACE:

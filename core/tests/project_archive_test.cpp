@@ -61,17 +61,28 @@ TEST(ProjectArchive, RoundTripsLargeAndEmptyText) {
     }
 }
 
-// An archive written by Python's zipfile: `method` "stored" or "deflated", `streamed` through a data descriptor.
-std::string written_by_python(const std::string& text, const char* method, bool streamed) {
+// An archive written by Python's zipfile, `method` "stored" or "deflated", in one of these layouts.
+enum class layout { plain, streamed, crowded, misleading };  // streamed: a data descriptor; crowded: another
+// entry first, an extra field in project.json's headers and a comment; misleading: also an end record's
+// signature inside the comment, where a backward search finds it first.
+std::string written_by_python(const std::string& text, const char* method, layout kind) {
     auto source = std::filesystem::temp_directory_path() / "reelquill-archive-source.json";
     auto target = std::filesystem::temp_directory_path() / "reelquill-archive-python.zip";
     std::ofstream(source, std::ios::binary) << text;
     std::string command = std::string("python3 -c \"import sys, zipfile\n") +
                           "z = zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_" + method + ")\n" +
-                          "data = open(sys.argv[1], 'rb').read()\n" +
-                          (streamed ? "with z.open('project.json', 'w') as f: f.write(data)\n"
-                                    : "z.writestr('project.json', data)\n") +
-                          "z.close()\" " + source.string() + " " + target.string();
+                          "data = open(sys.argv[1], 'rb').read()\n";
+    if (kind == layout::plain) command += "z.writestr('project.json', data)\n";
+    if (kind == layout::streamed) command += "with z.open('project.json', 'w') as f: f.write(data)\n";
+    if (kind == layout::crowded || kind == layout::misleading)
+        command += std::string("z.writestr('notes.txt', b'n' * 5000)\n") +
+                   "i = zipfile.ZipInfo('project.json', (2020, 1, 1, 0, 0, 0))\n"
+                   "i.compress_type = z.compression\n"
+                   "i.extra = b'\\xca\\xfe\\x04\\x00abcd'\n"
+                   "z.writestr(i, data)\n" +
+                   (kind == layout::crowded ? "z.comment = b'a comment'\n"
+                                            : "z.comment = b'PK\\x05\\x06' + bytes(30)\n");
+    command += "z.close()\" " + source.string() + " " + target.string();
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(target, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -83,10 +94,10 @@ std::string written_by_python(const std::string& text, const char* method, bool 
 TEST(ProjectArchive, ArchivesOfOtherWritersReadBack) {
     const std::string text = R"({"version":2,"metadata":{"title":"Nuit ✓"},"notes":")" + std::string(100000, 'x') + "\"}";
     for (const char* method : {"STORED", "DEFLATED"}) {
-        for (bool streamed : {false, true}) {
-            auto read = rq::core::read_project_archive(written_by_python(text, method, streamed));
-            ASSERT_TRUE(read) << method << streamed << ": " << read.error();
-            EXPECT_EQ(read.value(), text) << method << streamed;
+        for (layout kind : {layout::plain, layout::streamed, layout::crowded, layout::misleading}) {
+            auto read = rq::core::read_project_archive(written_by_python(text, method, kind));
+            ASSERT_TRUE(read) << method << int(kind) << ": " << read.error();
+            EXPECT_EQ(read.value(), text) << method << int(kind);
         }
     }
 }
