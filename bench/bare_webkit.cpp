@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "first_frame_probe.hpp"
+#include "software_rendering.hpp"
 
 namespace {
 
@@ -37,6 +38,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
 
 int main() {
     if (!gtk_init_check(nullptr, nullptr)) return 1;
+    // The engine set up as ReelQuill sets it up.
+    rq::prefer_cpu_painting_without_gpu();
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_register_uri_scheme(context, "bare", on_request, nullptr, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bare");

@@ -5,6 +5,9 @@ import { ErrorBoundary } from './shell/ErrorBoundary';
 import './shell/theme.css';
 import './shell/ProjectLayout.css';
 
+// Every module of the first chunk has run (the start-up log reads the marks).
+performance.mark('main-evaluated');
+
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
     <ErrorBoundary>

@@ -2,6 +2,7 @@
 // Start-up benchmark hook (test builds and the bare comparison page): reports the page's first
 // frame after load, measured from the launcher's clock reading in $REELQUILL_BENCH_T0.
 
+#include <string>
 #include <string_view>
 
 namespace rq::bench {
@@ -16,6 +17,15 @@ inline constexpr const char* first_frame_script =
     " { method: 'POST', body: '{}' }).catch(() => {})));"
     " const wait = () => { const root = document.getElementById('root');"
     " if (root && !root.firstElementChild) requestAnimationFrame(wait); else drawn(); }; wait(); });";
+
+// Where start-up time goes: with $REELQUILL_STARTUP_LOG and $REELQUILL_BENCH_T0 set, prints
+// "startup <label> <ms since launch>" on stdout; otherwise does nothing.
+void startup_mark(const char* label);
+bool startup_log_enabled();
+
+// A document-start script printing the page's steps the same way (navigation start, each resource, the load
+// event, the performance marks, the first frame with content), their clock turned into ms since launch.
+std::string startup_log_script();
 
 // Milliseconds since $REELQUILL_BENCH_T0 (CLOCK_MONOTONIC nanoseconds), or a negative value when unset.
 double milliseconds_since_launch();

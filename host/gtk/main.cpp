@@ -12,6 +12,9 @@
 #include "../app_identity.hpp"
 #include "g_object_ptr.hpp"
 #include "main_window.hpp"
+#ifdef REELQUILL_TEST_BUILD
+#include "first_frame_probe.hpp"
+#endif
 
 namespace {
 
@@ -33,6 +36,9 @@ struct application_state {
 // to the running window.
 int on_command_line(GApplication* app, GApplicationCommandLine* command_line, gpointer data) {
     auto* state = static_cast<application_state*>(data);
+#ifdef REELQUILL_TEST_BUILD
+    rq::bench::startup_mark("command-line");
+#endif
     int argc = 0;
     rq::g_strv_ptr argv(g_application_command_line_get_arguments(command_line, &argc));
     if (!state->window) {
@@ -62,6 +68,9 @@ int main(int argc, char** argv) {
     // Past a file-size limit a write fails with EFBIG and is reported like any failed write, instead of
     // the signal ending the process with the writer's work.
     std::signal(SIGXFSZ, SIG_IGN);
+#ifdef REELQUILL_TEST_BUILD
+    rq::bench::startup_mark("main");
+#endif
     application_state state;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -84,6 +93,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+#ifdef REELQUILL_TEST_BUILD
+    rq::bench::startup_mark("gtk-initialized");
+#endif
     // GTK adopts the user's locale; numbers written into files (PDF operators, JSON) must keep the
     // full stop as decimal separator whatever the language.
     std::setlocale(LC_NUMERIC, "C");

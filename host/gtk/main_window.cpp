@@ -12,6 +12,7 @@
 #include "appearance.hpp"
 #include "g_object_ptr.hpp"
 #include "page_scripts.hpp"
+#include "software_rendering.hpp"
 #include "webkit_scheme.hpp"
 #ifdef REELQUILL_TEST_BUILD
 #include <cstdio>
@@ -29,6 +30,7 @@ constexpr const char* window_css =
     ".titlebar { min-height: 0; padding: 0; margin: 0; border: none; box-shadow: none; background: none; }";
 
 WebKitWebContext* create_context(bool automation) {
+    prefer_cpu_painting_without_gpu();
     // Settings and recent projects live in the page's local storage: keep it in a per-user folder.
     g_string_ptr data_dir(g_build_filename(g_get_user_data_dir(), "reelquill", nullptr));
     g_string_ptr cache_dir(g_build_filename(g_get_user_cache_dir(), "reelquill", nullptr));
@@ -164,7 +166,13 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
 }  // namespace
 
 main_window::main_window(main_window_options options) : m_options(std::move(options)) {
+#ifdef REELQUILL_TEST_BUILD
+    bench::startup_mark("window-begin");
+#endif
     create_window();
+#ifdef REELQUILL_TEST_BUILD
+    bench::startup_mark("window-created");
+#endif
     m_gtk = std::make_unique<gtk_platform>(m_window);
     m_os = m_gtk.get();
 #ifdef REELQUILL_TEST_BUILD
@@ -190,12 +198,29 @@ main_window::main_window(main_window_options options) : m_options(std::move(opti
         respond(ipc_response::json(json::string_array(std::exchange(m_handed_files, {}))));
     });
 
+#ifdef REELQUILL_TEST_BUILD
+    bench::startup_mark("commands-registered");
+#endif
     m_context = create_context(m_options.automation);
     register_app_scheme(m_context, m_router, &m_view);
+#ifdef REELQUILL_TEST_BUILD
+    bench::startup_mark("context-created");
+#endif
     create_web_view();
     connect_view_signals();
     connect_downloads();
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+#ifdef REELQUILL_TEST_BUILD
+    bench::startup_mark("view-created");
+    if (bench::startup_log_enabled()) {
+        g_signal_connect(m_view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+            bench::startup_mark(event == WEBKIT_LOAD_STARTED     ? "load-started"
+                                : event == WEBKIT_LOAD_COMMITTED ? "load-committed"
+                                : event == WEBKIT_LOAD_FINISHED  ? "load-finished"
+                                                                 : "load-redirected");
+        }), nullptr);
+    }
+#endif
     webkit_web_view_load_uri(m_view, start_url);
 }
 
@@ -223,7 +248,12 @@ void main_window::create_window() {
     // The window's background is the backdrop behind the transparent page: the system's light or dark
     // appearance until the page reports its own theme.
     follow_system_appearance(m_window);
-    set_window_icon(m_window);
+    // Decoding and scaling the 1080 px logo waits until the loop is idle (while the web process starts), so it
+    // does not hold up the page.
+    g_idle_add_full(G_PRIORITY_LOW, +[](gpointer window) -> gboolean {
+        set_window_icon(GTK_WINDOW(window));
+        return G_SOURCE_REMOVE;
+    }, g_object_ref(m_window), g_object_unref);
     // The application ends when its one window is gone.
     if (m_options.application) gtk_window_set_application(m_window, m_options.application);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
@@ -237,6 +267,7 @@ void main_window::create_web_view() {
     add_page_script(scripts, page_scripts::drag_regions);
 #ifdef REELQUILL_TEST_BUILD
     if (m_first_frame_probe) add_page_script(scripts, bench::first_frame_script);
+    if (bench::startup_log_enabled()) add_page_script(scripts, bench::startup_log_script().c_str());
 #endif
 
     WebKitSettings* settings = webkit_settings_new_with_settings(
@@ -342,6 +373,9 @@ void main_window::show() {
     gtk_widget_show_all(GTK_WIDGET(m_window));
     gtk_window_present(m_window);
     gtk_widget_grab_focus(GTK_WIDGET(m_view));
+#ifdef REELQUILL_TEST_BUILD
+    bench::startup_mark("window-shown");
+#endif
 }
 
 void main_window::open_handed_files(std::vector<std::string> paths) {

@@ -36,6 +36,7 @@ export function App() {
   useSaveSafety();
 
   useEffect(() => {
+    performance.mark('app-mounted');
     document.body.dataset.ready = 'true';
     document.body.dataset.viewsLoaded = 'false';
     loadViewsInBackground();
