@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "../json.hpp"
 #include "../resources.hpp"
 #include "g_object_ptr.hpp"
+#include "handoff_server.hpp"
 
 namespace rq {
 namespace {
@@ -16,18 +18,29 @@ constexpr std::string_view ipc_prefix = "/__ipc/";
 
 // The page may run only our own scripts and connect only to our own origin; images and fonts may
 // also come from data URLs (pictures live in the project as data URLs).
-constexpr const char* content_security_policy =
-    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
-    "font-src 'self' data:; connect-src 'self'; media-src 'self' data:; object-src 'none'; frame-src 'none'; "
-    "base-uri 'none'; form-action 'none'";
+// Large answers come from the loopback server's one port (see handoff_server.hpp).
+std::string content_security_policy(std::optional<uint16_t> handoff_port) {
+    std::string connect = "'self'";
+    if (handoff_port) connect += " ws://127.0.0.1:" + std::to_string(*handoff_port);
+    return "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
+           "font-src 'self' data:; connect-src " + connect + "; media-src 'self' data:; object-src 'none'; "
+           "frame-src 'none'; base-uri 'none'; form-action 'none'";
+}
+
+// A call whose request carries this header accepts, for an answer of at least `handoff_min_size` bytes, a
+// one-time loopback address of the body instead of the body: {"url": string, "type": the body's type}.
+constexpr const char* handoff_header = "X-Reelquill-Handoff";
+constexpr const char* handoff_type = "application/vnd.reelquill.handoff+json";
+constexpr size_t handoff_min_size = 1 << 20;
 
 struct scheme_context {
     const ipc_router* router;
     WebKitWebView* const* view;
+    handoff_server handoff{app_origin};
 };
 
 void finish(WebKitURISchemeRequest* request, int status, const std::string& content_type, std::string body,
-            bool is_page = false) {
+            const std::string& policy = {}) {
     // The response stream reads the string in place; the GBytes owns it.
     auto* owned = new std::string(std::move(body));
     GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
@@ -42,12 +55,23 @@ void finish(WebKitURISchemeRequest* request, int status, const std::string& cont
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", content_type.c_str());
     soup_message_headers_append(headers, "Cache-Control", "no-store");
-    if (is_page) soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
+    if (!policy.empty()) soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-void finish_ipc(WebKitURISchemeRequest* request, ipc_response answer) {
+void finish_ipc(WebKitURISchemeRequest* request, ipc_response answer, handoff_server* handoff = nullptr) {
+    if (handoff && answer.status == 200 && answer.body.size() >= handoff_min_size) {
+        SoupMessageHeaders* asked = webkit_uri_scheme_request_get_http_headers(request);
+        const char* accepts = asked ? soup_message_headers_get_one(asked, handoff_header) : nullptr;
+        if (accepts && std::strcmp(accepts, "1") == 0) {
+            // The body moves only when the server takes it; otherwise it goes through the scheme as before.
+            if (auto url = handoff->offer(answer.body)) {
+                return finish(request, 200, handoff_type,
+                              "{\"url\":" + json::quote(*url) + ",\"type\":" + json::quote(answer.content_type) + "}");
+            }
+        }
+    }
     finish(request, answer.status, answer.content_type, std::move(answer.body));
 }
 
@@ -79,6 +103,7 @@ bool from_app_page(WebKitURISchemeRequest* request, WebKitWebView* app_view) {
 struct pending_call {
     g_object_ptr<WebKitURISchemeRequest> request;
     const ipc_router* router;
+    handoff_server* handoff;
     ipc_request call;
 };
 
@@ -86,8 +111,9 @@ void dispatch(std::unique_ptr<pending_call> pending) {
     // The responder keeps the WebKit request alive until the answer is sent.
     auto request = std::shared_ptr<WebKitURISchemeRequest>(
         static_cast<WebKitURISchemeRequest*>(g_object_ref(pending->request.get())), g_object_unref);
-    pending->router->dispatch(std::move(pending->call),
-                             [request](ipc_response answer) { finish_ipc(request.get(), std::move(answer)); });
+    pending->router->dispatch(std::move(pending->call), [request, handoff = pending->handoff](ipc_response answer) {
+        finish_ipc(request.get(), std::move(answer), handoff);
+    });
 }
 
 // Reads the whole request body in large chunks without blocking the main loop, then dispatches.
@@ -129,7 +155,7 @@ void read_body(std::unique_ptr<pending_call> pending, GInputStream* body) {
     reader->read_more();
 }
 
-void handle_ipc(WebKitURISchemeRequest* request, const scheme_context& context, std::string_view path) {
+void handle_ipc(WebKitURISchemeRequest* request, scheme_context& context, std::string_view path) {
     if (!from_app_page(request, *context.view))
         return finish_ipc(request, ipc_response::error(403, "calls are accepted only from the app's own page"));
     const char* method = webkit_uri_scheme_request_get_http_method(request);
@@ -139,6 +165,7 @@ void handle_ipc(WebKitURISchemeRequest* request, const scheme_context& context, 
     auto pending = std::make_unique<pending_call>();
     pending->request.reset(static_cast<WebKitURISchemeRequest*>(g_object_ref(request)));
     pending->router = context.router;
+    pending->handoff = &context.handoff;
     pending->call.command = std::string(path.substr(ipc_prefix.size()));
     pending->call.query = decode_query(webkit_uri_scheme_request_get_uri(request));
 
@@ -149,7 +176,7 @@ void handle_ipc(WebKitURISchemeRequest* request, const scheme_context& context, 
 }
 
 void handle_request(WebKitURISchemeRequest* request, gpointer data) {
-    const auto& context = *static_cast<const scheme_context*>(data);
+    auto& context = *static_cast<scheme_context*>(data);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     if (!is_app_address(uri)) return finish(request, 404, "text/plain", "not found");
     std::string_view path = webkit_uri_scheme_request_get_path(request);
@@ -159,7 +186,8 @@ void handle_request(WebKitURISchemeRequest* request, gpointer data) {
     if (!served) return finish(request, 500, "text/plain", served.error());
     bool is_page = served.value().mime.rfind("text/html", 0) == 0;
     std::string mime = served.value().mime;
-    finish(request, 200, mime, std::move(served).value().bytes, is_page);
+    finish(request, 200, mime, std::move(served).value().bytes,
+           is_page ? content_security_policy(context.handoff.port()) : std::string());
 }
 
 }  // namespace

@@ -140,6 +140,22 @@ describe('answers', () => {
     expect((error as HostError).status).toBe(status);
   });
 
+  it.each<[string, Response, host.ProjectFileAnswer]>([
+    ['an archive\'s record', json({ version: 2 }), { text: '{"version":2}', fromArchive: true }],
+    ['an older plain file', new Response('{"content":""}', { headers: { 'Content-Type': 'text/plain; charset=utf-8' } }),
+      { text: '{"content":""}', fromArchive: false }],
+    ['a large record left with the loopback server',
+      new Response(JSON.stringify({ url: 'ws://127.0.0.1:4000/ab12', type: 'application/json; charset=utf-8' }),
+        { headers: { 'Content-Type': 'application/vnd.reelquill.handoff+json' } }),
+      { url: 'ws://127.0.0.1:4000/ab12', fromArchive: true }],
+  ])('openProjectAnswer accepts a handoff and decodes %s', async (_, response, expected) => {
+    answer = async () => response;
+    expect(await host.openProjectAnswer('/p.reelquill')).toEqual(expected);
+    const { url, init } = only();
+    expect(url).toBe('reelquill://app/__ipc/open_project');
+    expect(init.headers).toMatchObject({ 'X-Reelquill-Handoff': '1', 'Content-Type': 'application/json' });
+  });
+
   it('rejects with HostError carrying the message when fetch itself fails', async () => {
     const cause = new TypeError('Load failed');
     answer = () => Promise.reject(cause);

@@ -52,22 +52,23 @@ async function request<T>(
   decode: Decode<T>,
   body?: Body,
   query?: Record<string, string>,
+  headers: Record<string, string> = {},
 ): Promise<T> {
   // encodeURIComponent, not URLSearchParams: a literal '+' must not come back as a space.
   const search = query
     ? '?' + Object.entries(query).map(([k, v]) => `${encodeURIComponent(k)}=${encodeURIComponent(v)}`).join('&')
     : '';
-  const init: RequestInit = { method: 'POST' };
+  const init: RequestInit = { method: 'POST', headers };
   if (body && 'json' in body) {
     init.body = JSON.stringify(body.json);
-    init.headers = { 'Content-Type': 'application/json' };
+    init.headers = { ...headers, 'Content-Type': 'application/json' };
   } else if (body && 'text' in body) {
     // A string body travels as UTF-8 without a copy into an ArrayBuffer first.
     init.body = body.text;
-    init.headers = { 'Content-Type': 'text/plain; charset=utf-8' };
+    init.headers = { ...headers, 'Content-Type': 'text/plain; charset=utf-8' };
   } else if (body) {
     init.body = exactBuffer(body.bytes);
-    init.headers = { 'Content-Type': 'application/octet-stream' };
+    init.headers = { ...headers, 'Content-Type': 'application/octet-stream' };
   }
 
   let response: Response;
@@ -180,14 +181,41 @@ export async function discardRecovery(id: string): Promise<void> {
 /** The JSON text of a project file: the archive's "project.json", or the whole file when it is no archive. */
 export type ProjectFileText = { text: string; fromArchive: boolean };
 
+const isRecordType = (type: string | null) => (type ?? '').startsWith('application/json');
+
 export function openProjectFile(path: string): Promise<ProjectFileText> {
   return request(
     'open_project',
-    async (response) => ({
-      text: await response.text(),
-      fromArchive: (response.headers.get('Content-Type') ?? '').startsWith('application/json'),
-    }),
+    async (response) => ({ text: await response.text(), fromArchive: isRecordType(response.headers.get('Content-Type')) }),
     { json: { path } },
+  );
+}
+
+/**
+ * A large answer's body left with the host's loopback server: one WebSocket to `url` (from this page or its
+ * worker) receives it, once: its size as text, then its bytes in binary messages, each of which the receiver
+ * acknowledges with any message. Bodies through the app's scheme reach the page slowly and hold the host's
+ * main loop.
+ */
+export type Handoff = { url: string; fromArchive: boolean };
+
+/** A project file's text, or for a large file the address to fetch it from (off the page's main thread). */
+export type ProjectFileAnswer = ProjectFileText | Handoff;
+
+const handoffType = 'application/vnd.reelquill.handoff+json';
+
+export function openProjectAnswer(path: string): Promise<ProjectFileAnswer> {
+  return request(
+    'open_project',
+    async (response): Promise<ProjectFileAnswer> => {
+      const type = response.headers.get('Content-Type');
+      if (!(type ?? '').startsWith(handoffType)) return { text: await response.text(), fromArchive: isRecordType(type) };
+      const handoff = (await response.json()) as { url: string; type: string };
+      return { url: handoff.url, fromArchive: isRecordType(handoff.type) };
+    },
+    { json: { path } },
+    undefined,
+    { 'X-Reelquill-Handoff': '1' },
   );
 }
 

@@ -29,6 +29,24 @@ export async function whileBusy<T>(text: string, work: Promise<T>): Promise<T> {
   }
 }
 
+// A notice whose text follows the work (how much of a transfer is in); `done` hides it as whileBusy does.
+export function busyTask(text: string): { update(text: string): void; done(): void } {
+  let current = text;
+  set(text);
+  return {
+    update(next) {
+      if (shown !== current || next === current) return;
+      current = next;
+      set(next);
+    },
+    done() {
+      setTimeout(() => {
+        if (shown === current) set(null);
+      }, 0);
+    },
+  };
+}
+
 export function showBusy(text: string): () => void {
   set(text);
   return () => {

@@ -19,7 +19,7 @@ const kept = vi.hoisted(() => ({ versions: [] as EarlierVersion[], texts: {} as 
 vi.mock('../host/client', async (actual) => ({
   ...(await actual<typeof import('../host/client')>()),
   listVersions: async () => kept.versions,
-  openProjectFile: async (path: string) => ({ text: kept.texts[path]!, fromArchive: true }),
+  openProjectAnswer: async (path: string) => ({ text: kept.texts[path]!, fromArchive: true }),
   layoutPages: (payload: string) =>
     new Promise<StandardPages>((resolve) => {
       layout.pending.push({ payload, answer: (pages) => resolve({ pages, firstLines: [] }) });

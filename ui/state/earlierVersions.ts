@@ -2,14 +2,14 @@
 // project, unsaved, with the project's own path, so saving makes it the current file again (and keeps the
 // file it replaces as another version).
 import type { EarlierVersion } from '../host/client';
-import { mayDiscardEdits, parseProjectText, type ProjectFileContext } from './projectFiles';
+import { mayDiscardEdits, readProject, type ProjectFileContext } from './projectFiles';
 import type { ProjectData } from './types';
 
 export async function restoreVersion(context: ProjectFileContext, version: EarlierVersion): Promise<void> {
   const { store, host } = context;
   try {
     if (!(await mayDiscardEdits(context, 'Restore this earlier version'))) return;
-    const { record, isFullProject } = parseProjectText((await host.openProjectFile(version.path)).text);
+    const { record, isFullProject } = await readProject(context, version.path);
     const state = store.getState();
     const path = state.projectPath;
     state.setProjectData(isFullProject ? (record as ProjectData) : { ...state.projectData, scriptContent: record.content });

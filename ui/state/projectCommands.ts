@@ -2,7 +2,6 @@
 // application's store, local storage and host.
 import { exportScript, exportTxt } from '../export/exporters';
 import * as host from '../host/client';
-import { whileBusy } from '../shell/BusyNotice';
 import { projectStore } from './appStore';
 import { restoreVersion } from './earlierVersions';
 import { createNewProject } from './newProject';
@@ -10,14 +9,11 @@ import { mayDiscardEdits, openDroppedFile, openProject, saveProject, type Projec
 import { askInApp } from './questions';
 import { offerRecovery } from './recovery';
 
-// Reading a large project takes a while, and parsing it holds the page: a notice says so until both are done.
-const fileName = (path: string) => path.slice(path.lastIndexOf('/') + 1);
-const openProjectFile: typeof host.openProjectFile = (path) => whileBusy(`Opening ${fileName(path)}…`, host.openProjectFile(path));
-
+// A large project file comes through the host's loopback handoff and is parsed by a worker.
 const context: ProjectFileContext & { ask: typeof askInApp } = {
   store: projectStore,
   storage: window.localStorage,
-  host: { ...host, openProjectFile },
+  host: { ...host, openProjectFile: host.openProjectAnswer },
   ask: askInApp,
 };
 

@@ -1,7 +1,9 @@
 // Saving and opening project files.
 import * as host from '../host/client';
 import type { Ask } from './questions';
+import { busyTask } from '../shell/BusyNotice';
 import { parseProjectText, projectFileText } from './projectFileFormat';
+import { readProjectAnswer, type ProjectRecord } from './projectReader';
 import { addRecentProject } from './recentProjects';
 import { createSaveQueue, type SaveQueue } from './saveQueue';
 import { importedProjectData, isOpenableFile, isScriptFile, openFilters } from './scriptImport';
@@ -14,7 +16,7 @@ export interface ProjectFileHost {
   saveDialog: typeof host.saveDialog;
   openDialog(opts: { filters: host.FileFilter[] }): Promise<string | null>;
   saveProjectFile: typeof host.saveProjectFile;
-  openProjectFile: typeof host.openProjectFile;
+  openProjectFile(path: string): Promise<host.ProjectFileAnswer>;
   importScript: typeof host.importScript;
   message: typeof host.message;
   confirm: typeof host.confirm;
@@ -147,6 +149,18 @@ export async function mayDiscardEdits(context: ProjectFileContext, action: strin
   return context.host.confirm(discardQuestion(action));
 }
 
+// Reads and checks the project file at `path`; a notice says what is going on, with the transfer's progress.
+export async function readProject(context: ProjectFileContext, path: string): Promise<ProjectRecord> {
+  const opening = `Opening ${path.slice(path.lastIndexOf('/') + 1)}…`;
+  const notice = busyTask(opening);
+  try {
+    const answer = await context.host.openProjectFile(path);
+    return await readProjectAnswer(answer, (fraction) => notice.update(`${opening} ${Math.floor(fraction * 100)} %`));
+  } finally {
+    notice.done();
+  }
+}
+
 export async function openProject(context: ProjectFileContext, givenPath?: string): Promise<void> {
   const { store, storage, host } = context;
   try {
@@ -164,8 +178,7 @@ export async function openProject(context: ProjectFileContext, givenPath?: strin
       store.getState().setCurrentView('script');
       return;
     }
-    const file = await host.openProjectFile(path);
-    const { record, isFullProject } = parseProjectText(file.text);
+    const { record, isFullProject } = await readProject(context, path);
 
     const state = store.getState();
     state.setProjectPath(path);
