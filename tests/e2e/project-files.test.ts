@@ -1,5 +1,5 @@
 // Projects saved to and opened from .reelquill files in the real app, with the dialogs scripted.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -163,6 +163,56 @@ describe('opening other files', () => {
     expect(await state(app)).toEqual(before);
     expect(readFileSync(broken(), 'latin1')).toBe('PK\u0003\u0004 this is no archive');
   });
+});
+
+// A handshake with the host's loopback server from outside the page: the HTTP status it answers.
+function handshake(url: string, origin: string | null, upgrade = true): string {
+  const headers = upgrade
+    ? ['Connection: Upgrade', 'Upgrade: websocket', 'Sec-WebSocket-Version: 13', 'Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==']
+    : [];
+  if (origin) headers.push(`Origin: ${origin}`);
+  const run = spawnSync('curl', ['-s', '-o', '/dev/null', '--max-time', '2', '-w', '%{http_code}',
+    ...headers.flatMap((h) => ['-H', h]), url.replace(/^ws:/, 'http:')], { encoding: 'utf8' });
+  return run.stdout;
+}
+
+test('a large project comes whole through the loopback handoff, whose address serves the app once', async () => {
+  const path = join(folder, 'large.reelquill');
+  // Over 1 MB, with characters of two, three and four bytes falling across the 1 MB messages.
+  const script = 'Été — 🎬 '.repeat(200_000);
+  writeFileSync(path, JSON.stringify({ version: 2, metadata: { title: 'Large ✓' }, scriptContent: script }));
+  const app = await launchApp();
+  try {
+    const opened = await app.evaluate<{ title: string; same: boolean; length: number }>(async (file: string, expected: string) => {
+      const { store, commands } = (window as any).__reelquillTest;
+      await commands.openProject(file);
+      const data = store.getState().projectData;
+      return { title: data.metadata.title, same: data.scriptContent === expected, length: data.scriptContent.length };
+    }, path, script);
+    expect(opened).toEqual({ title: 'Large ✓', same: true, length: script.length });
+    expect(app.logOf('message')).toEqual([]);
+
+    const url = await app.evaluate<string>(async (file: string) => {
+      const response = await fetch('reelquill://app/__ipc/open_project', {
+        method: 'POST', body: JSON.stringify({ path: file }), headers: { 'X-Reelquill-Handoff': '1' },
+      });
+      return (await response.json()).url;
+    }, path);
+    expect(url).toMatch(/^ws:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{64}$/);
+    // Another origin, no origin, a plain request, another token: refused, and the token is still good.
+    expect(handshake(url, 'http://localhost')).toBe('403');
+    expect(handshake(url, null)).toBe('403');
+    expect(handshake(url, 'reelquill://app', false)).toBe('404');
+    const received = await app.evaluate<Array<number | string>>(async (address: string) => {
+      const { receiveHandoff } = (window as any).__reelquillTest;
+      const take = () => receiveHandoff({ url: address, fromArchive: false }).then((text: string) => text.length, (e: Error) => e.message);
+      return [await take(), await take()];
+    }, url);
+    expect(received[0]).toBe(JSON.stringify({ version: 2, metadata: { title: 'Large ✓' }, scriptContent: script }).length);
+    expect(received[1]).toMatch(/^the host's answer (ended early|could not be read)$/);
+  } finally {
+    await app.close();
+  }
 });
 
 test('closing with unsaved changes asks first; Cancel keeps the window, OK closes it', async () => {
