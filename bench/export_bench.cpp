@@ -273,9 +273,10 @@ std::string layout_json(const std::string& payload) {
 
 using clock_type = std::chrono::steady_clock;
 
-// Writes the PDF as the host does (atomically, to a sink) and prints "pages warnings seconds", the last
-// the time taken to flush the file to disk and put it in place.
-int write_pdf(rq::core::export_request request, const char* pdf_path, clock_type::time_point start) {
+// Writes the PDF as the host does (atomically, to a sink) and prints "pages warnings seconds MiB": the
+// time taken to flush the file to disk and put it in place, and the peak memory before the export began.
+int write_pdf(rq::core::export_request request, const char* pdf_path, clock_type::time_point start,
+              double read_mib = 0) {
     int pages = 0;
     size_t warnings = 0;
     auto exported = start;
@@ -289,7 +290,7 @@ int write_pdf(rq::core::export_request request, const char* pdf_path, clock_type
     });
     if (!written) return std::fprintf(stderr, "%s\n", written.error().c_str()), 1;
     const auto done = clock_type::now();
-    std::printf("%d %zu %.4f\n", pages, warnings, std::chrono::duration<double>(done - exported).count());
+    std::printf("%d %zu %.4f %.1f\n", pages, warnings, std::chrono::duration<double>(done - exported).count(), read_mib);
     return 0;
 }
 
@@ -317,8 +318,7 @@ int export_project(const char* project_path, const char* pdf_path) {
     }
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::fprintf(stderr, "reading the project file: %.0f MiB peak\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
-    return write_pdf(std::move(request), pdf_path, start);
+    return write_pdf(std::move(request), pdf_path, start, static_cast<double>(usage.ru_maxrss) / 1024.0);
 }
 
 // Runs the exports from a small process, so that a child's peak memory (which counts what it
@@ -361,7 +361,7 @@ int main(int argc, char** argv) {
 namespace {
 
 struct measure {
-    std::vector<double> seconds, cpu, mib, flush;
+    std::vector<double> seconds, cpu, mib, flush, read_mib;
     int pages = 0;
 };
 
@@ -392,10 +392,11 @@ bool run_child(const std::vector<std::string>& args, measure& into, bool reports
     into.seconds.push_back(std::chrono::duration<double>(clock_type::now() - start).count());
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
     size_t warnings = 0;
-    double inner = 0;
-    if (reports && (std::sscanf(output.c_str(), "%d %zu %lf", &into.pages, &warnings, &inner) != 3 || warnings != 0))
+    double inner = 0, read_mib = 0;
+    if (reports &&
+        (std::sscanf(output.c_str(), "%d %zu %lf %lf", &into.pages, &warnings, &inner, &read_mib) != 4 || warnings != 0))
         return false;
-    if (reports) into.flush.push_back(inner);
+    if (reports) into.flush.push_back(inner), into.read_mib.push_back(read_mib);
     auto to_seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
     into.cpu.push_back(to_seconds(usage.ru_utime) + to_seconds(usage.ru_stime));
     into.mib.push_back(static_cast<double>(usage.ru_maxrss) / 1024.0);
@@ -443,7 +444,9 @@ int drive(const std::string& folder, int runs, size_t picture_bytes, char** argv
         const double seconds = median(m.seconds), mib = median(m.mib);
         std::printf("  %-34s %6.2f s (CPU %5.2f s", name, seconds, median(m.cpu));
         if (!m.flush.empty()) std::printf(", flushing the file %4.2f s", median(m.flush));
-        std::printf("), %5.0f MiB peak, PDF %5.1f MiB", mib, mib_of(pdf));
+        std::printf("), %5.0f MiB peak", mib);
+        if (!m.read_mib.empty() && median(m.read_mib) > 0) std::printf(" (%.0f MiB once read)", median(m.read_mib));
+        std::printf(", PDF %5.1f MiB", mib_of(pdf));
         if (&m != &jspdf) std::printf(": %.1fx faster than jsPDF, %.0f%% of its memory", base_seconds / seconds,
                                       100.0 * mib / base_mib);
         std::printf("\n");

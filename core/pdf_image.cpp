@@ -3,7 +3,7 @@
 #include <png.h>
 #include <strings.h>
 #include <webp/decode.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <array>
 #include <cstdint>
@@ -64,10 +64,13 @@ result<std::string> deflate_rows(const unsigned char* pixels, size_t width, size
             }
         }
     }
-    uLongf size = compressBound(filtered.size());
-    std::string packed(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, out, filtered.size(), Z_BEST_SPEED) != Z_OK)
-        return fail("cannot compress the picture");
+    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(libdeflate_alloc_compressor(1),
+                                                                                        libdeflate_free_compressor);
+    if (!compressor) return fail("cannot compress the picture");
+    std::string packed(libdeflate_zlib_compress_bound(compressor.get(), filtered.size()), '\0');
+    const size_t size =
+        libdeflate_zlib_compress(compressor.get(), out, filtered.size(), packed.data(), packed.size());
+    if (size == 0) return fail("cannot compress the picture");
     packed.resize(size);
     return packed;
 }
@@ -189,7 +192,7 @@ result<pdf_image_data> prepare_png(std::string bytes) {
         const unsigned char* type = p + at + 4;
         const unsigned char* body = p + at + 8;
         const std::string name(reinterpret_cast<const char*>(type), 4);
-        if (crc32(crc32(0, type, 4), body, length) != be32(body + length))
+        if (libdeflate_crc32(libdeflate_crc32(0, type, 4), body, length) != be32(body + length))
             return fail("damaged PNG picture: bad checksum in chunk " + name);
         if (!have_header && name != "IHDR") return fail("damaged PNG picture: it does not start with its header");
         if (name == "IHDR") {
