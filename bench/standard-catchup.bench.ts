@@ -32,6 +32,8 @@ interface Sample {
   frame: number;
   up: number;
   down: number;
+  // Layout requests sent from the key until the end of its frame.
+  requests: number;
 }
 
 type Probe = { samples: Sample[]; payload: string };
@@ -44,12 +46,14 @@ function installProbe(): void {
   (window as unknown as { __catchUp: Probe }).__catchUp = probe;
   type Call = { start: number; head: number; read: number; up: number; down: number };
   let call: Call | null = null;
+  let requests = 0;
   let key: { start: number; drawn: number; edit: number } | null = null;
   const fetchHost = window.fetch.bind(window);
   window.fetch = async (input: RequestInfo | URL, init?: RequestInit) => {
     if (!String(input).includes('/layout_view')) return fetchHost(input, init);
     const body = String(init?.body ?? '');
     probe.payload = body;
+    requests++;
     const timed: Call = { start: performance.now(), head: 0, read: 0, up: body.length, down: 0 };
     call = timed;
     const response = await fetchHost(input, init);
@@ -71,6 +75,7 @@ function installProbe(): void {
       const pressed = { start, drawn: Number(dom.dataset.layoutsDrawn), edit: 0 };
       key = pressed;
       call = null;
+      requests = 0;
       setTimeout(() => requestAnimationFrame(() => setTimeout(() => (pressed.edit = performance.now() - start), 0)), 0);
     },
     true,
@@ -96,6 +101,7 @@ function installProbe(): void {
           frame: end - drawn,
           up: c.up,
           down: c.down,
+          requests,
         });
       }, 0),
     );
@@ -155,6 +161,7 @@ function rows(name: string, samples: Sample[]): Array<[string, string]> {
   return [
     [`${name}: key -> frame with the new layout`, `median ${median(totals).toFixed(1)} ms, p95 ${p95(totals).toFixed(1)} ms, over 100 ms: ${totals.filter((t) => t > 100).length}/${totals.length}`],
     [`  the edit's own frame; the layout's frame after it`, `median ${part('edit')} ms; median ${median(behind).toFixed(1)} ms, p95 ${p95(behind).toFixed(1)} ms`],
+    [`  layout requests per key`, `at most ${Math.max(...samples.map((s) => s.requests))}`],
     [
       `  medians of its parts`,
       `key + request text ${part('request')}, host ${part('host')}, answer read ${part('read')}, decorations ${part('build')}, dispatch ${part('dispatch')}, frame ${part('frame')} ms`,

@@ -144,6 +144,8 @@ class StandardPagesView {
       return;
     }
     // After the transaction (and any dispatched with it), so that the host lays out while the edit is painted.
+    // Sent from the view's update itself, the host's work and its answer competed with the edit's own frame, and
+    // typing got slower.
     if (this.queued) return;
     this.queued = true;
     queueMicrotask(() => {
