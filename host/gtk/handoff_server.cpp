@@ -72,6 +72,8 @@ void handoff_server::run() {
             static_cast<handoff_server*>(self)->serve(message, path);
         },
         this, nullptr);
+    // Over loopback, compressing each message (permessage-deflate) costs far more time than it saves.
+    soup_server_remove_websocket_extension(server, SOUP_TYPE_WEBSOCKET_EXTENSION_DEFLATE);
     soup_server_add_websocket_handler(
         server, nullptr, m_origin.c_str(), nullptr,
         +[](SoupServer*, SoupServerMessage*, const char* path, SoupWebsocketConnection* connection, gpointer self) {
