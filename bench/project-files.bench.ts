@@ -6,7 +6,10 @@
 // save: from the save command until the host answered that the file is on disk (the page's JSON text, the
 // transfer, packing, the atomic write); open: from the open command until the end of the first frame that
 // shows the opened project's dashboard (reading, inflating and checking in the host, the transfer, the page's
-// JSON.parse, the store, React, style, layout and paint).
+// JSON.parse, the store, React, style, layout and paint), with the longest stretch the page did not answer
+// during it (the largest gap of a 20 ms timer). Taken apart from the open: the host call (read, inflate,
+// check), the transfer of the text into the page (the loopback handoff), the page's JSON.parse, and for
+// comparison the host call with the text through the app's scheme (the way before the handoff).
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -62,10 +65,11 @@ test('save and open beside libdeflate alone, 10 to 200 MB', async () => {
       }, source, target);
 
       const save: number[] = [], open: number[] = [], deflate: number[] = [], inflate: number[] = [], call: number[] = [], parse: number[] = [];
+      const transfer: number[] = [], stall: number[] = [], scheme: number[] = [];
       const loadBefore = loadAverage();
       for (let round = 0; round < rounds; round++) {
-        const times = await app.evaluate<{ save: number; open: number; call: number; parse: number }>(async (to: string, title: string) => {
-          const { store, commands, host } = (window as any).__reelquillTest;
+        const times = await app.evaluate<{ save: number; open: number; call: number; transfer: number; parse: number; stall: number; scheme: number }>(async (to: string, title: string) => {
+          const { store, commands, host, receiveHandoff } = (window as any).__reelquillTest;
           const frameShowing = (check: () => boolean) => new Promise<number>((done) => {
             const next = () => requestAnimationFrame(() => {
               // The frame after this callback shows the state checked; a task queued now runs once it is drawn.
@@ -84,22 +88,40 @@ test('save and open beside libdeflate alone, 10 to 200 MB', async () => {
           store.getState().setIsDirty(false);
           store.getState().setCurrentView('home');
           await frameShowing(() => !document.querySelector('.dashboard-title'));
+          let stall = 0;
+          let last = performance.now();
+          const ticker = setInterval(() => {
+            const now = performance.now();
+            stall = Math.max(stall, now - last - 20);
+            last = now;
+          }, 20);
           const openStart = performance.now();
           await commands.openProject(to);
           const end = await frameShowing(() => (document.querySelector('.dashboard-title') as HTMLInputElement | null)?.value === title);
-          // Where the open's time goes: the host call alone (read, inflate, check, transfer) and the page's parse.
+          clearInterval(ticker);
+          // Where the open's time goes: the host call alone (read, inflate, check), the transfer, the page's parse.
           start = performance.now();
-          const file = await host.openProjectFile(to);
+          const answer = await host.openProjectAnswer(to);
           const call = performance.now() - start;
           start = performance.now();
-          JSON.parse(file.text);
+          const text: string = 'text' in answer ? answer.text : await receiveHandoff(answer);
+          const transfer = performance.now() - start;
+          start = performance.now();
+          JSON.parse(text);
           const parse = performance.now() - start;
-          return { save, open: end - openStart, call, parse };
+          // For comparison, the same answer through the app's scheme, as every open took it before the handoff.
+          start = performance.now();
+          await host.openProjectFile(to);
+          const scheme = performance.now() - start;
+          return { save, open: end - openStart, call, transfer, parse, stall, scheme };
         }, target, `Benchmark ${megabytes} MB, round ${round}`);
         save.push(times.save);
         open.push(times.open);
         call.push(times.call);
+        transfer.push(times.transfer);
         parse.push(times.parse);
+        stall.push(times.stall);
+        scheme.push(times.scheme);
         const floor = JSON.parse(execFileSync(join(root, 'build/test/bench/archive_bench'), ['--floor', target], { encoding: 'utf8' })) as
           { inflate_ms: number; deflate_ms: number };
         deflate.push(floor.deflate_ms);
@@ -110,12 +132,15 @@ test('save and open beside libdeflate alone, 10 to 200 MB', async () => {
         [`${mb} save (median / p95)`, `${median(save).toFixed(0)} / ${p95(save).toFixed(0)} ms`],
         [`${mb} deflate alone`, `${median(deflate).toFixed(0)} / ${p95(deflate).toFixed(0)} ms   ratio ${(median(save) / median(deflate)).toFixed(2)}x (target <= 1.2)`],
         [`${mb} open to the dashboard's frame`, `${median(open).toFixed(0)} / ${p95(open).toFixed(0)} ms`],
-        [`${mb}   of which the host call (read, inflate, check, transfer)`, `${median(call).toFixed(0)} ms (taken apart from the open)`],
+        [`${mb}   longest stretch without an answer from the page`, `${median(stall).toFixed(0)} / ${p95(stall).toFixed(0)} ms`],
+        [`${mb}   of which the host call (read, inflate, check)`, `${median(call).toFixed(0)} ms (taken apart from the open)`],
+        [`${mb}   the transfer into the page`, `${median(transfer).toFixed(0)} ms`],
         [`${mb}   and the page's JSON.parse`, `${median(parse).toFixed(0)} ms`],
+        [`${mb}   (the host call with its text through the app's scheme instead)`, `${median(scheme).toFixed(0)} ms`],
         [`${mb} inflate alone`, `${median(inflate).toFixed(0)} / ${p95(inflate).toFixed(0)} ms   ratio ${(median(open) / median(inflate)).toFixed(2)}x (target <= 1.5)`],
         [`${mb} load average`, `${loadBefore} before, ${loadAverage()} after`],
       );
-      console.log(rows.slice(-7).map(([a, b]) => `${a}: ${b}`).join('\n'));
+      console.log(rows.slice(-10).map(([a, b]) => `${a}: ${b}`).join('\n'));
     }
     report(`Project files in the app beside libdeflate alone, ${rounds} interleaved rounds a size`, rows);
   } finally {
