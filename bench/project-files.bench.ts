@@ -69,7 +69,7 @@ test('save and open beside libdeflate alone, 10 to 200 MB', async () => {
       const loadBefore = loadAverage();
       for (let round = 0; round < rounds; round++) {
         const times = await app.evaluate<{ save: number; open: number; call: number; transfer: number; parse: number; stall: number; scheme: number }>(async (to: string, title: string) => {
-          const { store, commands, host, receiveHandoff } = (window as any).__reelquillTest;
+          const { store, commands, host } = (window as any).__reelquillTest;
           const frameShowing = (check: () => boolean) => new Promise<number>((done) => {
             const next = () => requestAnimationFrame(() => {
               // The frame after this callback shows the state checked; a task queued now runs once it is drawn.
@@ -104,7 +104,7 @@ test('save and open beside libdeflate alone, 10 to 200 MB', async () => {
           const answer = await host.openProjectAnswer(to);
           const call = performance.now() - start;
           start = performance.now();
-          const text: string = 'text' in answer ? answer.text : await receiveHandoff(answer);
+          const text: string = 'text' in answer ? answer.text : await host.receiveHandoff(answer);
           const transfer = performance.now() - start;
           start = performance.now();
           JSON.parse(text);

@@ -204,8 +204,8 @@ test('a large project comes whole through the loopback handoff, whose address se
     expect(handshake(url, null)).toBe('403');
     expect(handshake(url, 'reelquill://app', false)).toBe('404');
     const received = await app.evaluate<Array<number | string>>(async (address: string) => {
-      const { receiveHandoff } = (window as any).__reelquillTest;
-      const take = () => receiveHandoff({ url: address, fromArchive: false }).then((text: string) => text.length, (e: Error) => e.message);
+      const { host } = (window as any).__reelquillTest;
+      const take = () => host.receiveHandoff({ url: address, fromArchive: false }).then((text: string) => text.length, (e: Error) => e.message);
       return [await take(), await take()];
     }, url);
     expect(received[0]).toBe(JSON.stringify({ version: 2, metadata: { title: 'Large ✓' }, scriptContent: script }).length);

@@ -150,6 +150,18 @@ export function listVersions(path: string): Promise<EarlierVersion[]> {
   return call('list_versions', { path });
 }
 
+/**
+ * A large answer's body left with the host's loopback server: one WebSocket to `url` receives it, once: its
+ * size as text, then its bytes in binary messages, each of which the receiver acknowledges with any message.
+ * Bodies through the app's scheme reach the page slowly and hold the host's main loop.
+ */
+export type Handoff = { url: string; fromArchive: boolean };
+
+/** A project file's text, or for a large file the address to receive it from (receiveHandoff). */
+export type ProjectFileAnswer = ProjectFileText | Handoff;
+
+const handoffType = 'application/vnd.reelquill.handoff+json';
+
 /** Replaces this window's recovery journal with the project's JSON text (written off the host's main thread). */
 export async function writeJournal(json: string, path: string | null, title: string): Promise<void> {
   const query: Record<string, string> = { title };
@@ -171,7 +183,16 @@ export function recoveryList(): Promise<RecoverableWork[]> {
 
 /** The recovered project's JSON text; the journal becomes this window's own until the work is saved. */
 export function recoverJournal(id: string): Promise<string> {
-  return request('recover_journal', asText, { json: { id } });
+  return request(
+    'recover_journal',
+    async (response) =>
+      (response.headers.get('Content-Type') ?? '').startsWith(handoffType)
+        ? receiveHandoff((await response.json()) as Handoff)
+        : response.text(),
+    { json: { id } },
+    undefined,
+    { 'X-Reelquill-Handoff': '1' },
+  );
 }
 
 export async function discardRecovery(id: string): Promise<void> {
@@ -191,18 +212,52 @@ export function openProjectFile(path: string): Promise<ProjectFileText> {
   );
 }
 
-/**
- * A large answer's body left with the host's loopback server: one WebSocket to `url` (from this page or its
- * worker) receives it, once: its size as text, then its bytes in binary messages, each of which the receiver
- * acknowledges with any message. Bodies through the app's scheme reach the page slowly and hold the host's
- * main loop.
- */
-export type Handoff = { url: string; fromArchive: boolean };
+const unreadable = "the host's answer could not be read";
 
-/** A project file's text, or for a large file the address to fetch it from (off the page's main thread). */
-export type ProjectFileAnswer = ProjectFileText | Handoff;
-
-const handoffType = 'application/vnd.reelquill.handoff+json';
+// A handoff's body as text, decoded message by message as it arrives, so the page keeps answering; `progress`
+// gets the share received, at most every tenth of a second.
+export function receiveHandoff(handoff: Handoff, progress: (fraction: number) => void = () => {}): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const socket = new WebSocket(handoff.url);
+    socket.binaryType = 'arraybuffer';
+    const decoder = new TextDecoder();
+    const parts: string[] = [];
+    let size = -1;
+    let received = 0;
+    let told = performance.now();
+    let settled = false;
+    const settle = (error?: string) => {
+      if (settled) return;
+      settled = true;
+      socket.close();
+      if (error) reject(new Error(error));
+      else resolve(parts.join(''));
+    };
+    socket.onmessage = (event: MessageEvent<string | ArrayBuffer>) => {
+      if (typeof event.data === 'string') {
+        const announced = Number(event.data);
+        if (size >= 0 || !Number.isSafeInteger(announced) || announced < 0) return settle(unreadable);
+        size = announced;
+      } else {
+        if (size < 0 || received + event.data.byteLength > size) return settle("the host's answer is longer than announced");
+        received += event.data.byteLength;
+        parts.push(decoder.decode(event.data, { stream: true }));
+        socket.send('next');
+        const now = performance.now();
+        if (now - told >= 100) {
+          told = now;
+          progress(received / size);
+        }
+      }
+      if (received === size) {
+        parts.push(decoder.decode());
+        settle();
+      }
+    };
+    socket.onerror = () => settle(unreadable);
+    socket.onclose = () => settle("the host's answer ended early");
+  });
+}
 
 export function openProjectAnswer(path: string): Promise<ProjectFileAnswer> {
   return request(

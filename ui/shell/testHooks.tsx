@@ -4,7 +4,6 @@ import { useSyncExternalStore } from 'react';
 import * as host from '../host/client';
 import { projectStore } from '../state/appStore';
 import { projectCommands } from '../state/projectCommands';
-import { receiveHandoff } from '../state/projectReader';
 
 const enabled = import.meta.env.VITE_REELQUILL_TEST_HOOKS === '1';
 
@@ -17,7 +16,6 @@ if (enabled) {
       store: projectStore,
       commands: projectCommands,
       host,
-      receiveHandoff,
       breakRendering() {
         faultRequested = true;
         listeners.forEach((notify) => notify());

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { readProjectAnswer, receiveHandoff } from './projectReader';
+import { receiveHandoff } from '../host/client';
+import { readProjectAnswer } from './projectReader';
 
 // A WebSocket that delivers the scripted messages as the reader asks for them: the first few at once, then
 // one for each acknowledgement (as the host's server paces them), then closes.
