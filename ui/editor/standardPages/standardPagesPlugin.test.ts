@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { EditorState } from '@tiptap/pm/state';
 import { EditorView } from '@tiptap/pm/view';
-import { afterEach, expect, test } from 'vitest';
+import { afterEach, expect, test, vi } from 'vitest';
 import { scriptSchema } from '../extensions';
 import { standardPagesKey, standardPagesPlugin } from './standardPagesPlugin';
 import { gapSpec, type StandardViewAnswer } from './viewDecorations';
@@ -51,8 +51,8 @@ test('one request at a time; an answer for an older document is mapped through t
   await sleep(50);
   expect(marks()).toEqual([['wrap', 'bbbb'], ['gap', 'cccc dddd'], ['wrap', 'dddd']]);
   expect(standardPagesKey.getState(view.state)!.pageCount).toBe(2);
-  // The edit made while the first request was out is laid out next.
-  expect(requests).toHaveLength(2);
+  // The edit made while the first request was out is laid out next (after a frame).
+  await vi.waitFor(() => expect(requests).toHaveLength(2));
   expect(JSON.parse(requests[1]!.payload).document.content[0].content[0].text).toBe('XXaaaa bbbb');
 });
 
@@ -65,7 +65,7 @@ test('only the pages that differ are drawn again', async () => {
   await sleep(50);
   const before = drawn();
   view.dispatch(view.state.tr.insertText('X', view.state.doc.child(0).nodeSize + 1));
-  await sleep(50);
+  await vi.waitFor(() => expect(requests).toHaveLength(2));
   // Block 1 now wraps after "Xcccc ": page 2 changes, page 3 is drawn again for its gap, page 1 is kept as it was.
   requests[1]!.answer({ pages: [first.pages[0]!, { number: 2, runs: [[1, 0, 0, 6]] }, first.pages[2]!] });
   await sleep(50);

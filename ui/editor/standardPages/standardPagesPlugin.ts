@@ -99,6 +99,7 @@ class Sheets {
 class StandardPagesView {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private queued = false;
+  private turn = 0;
   private inFlight = false;
   private again = false;
   private readonly sheets = new Sheets();
@@ -143,15 +144,19 @@ class StandardPagesView {
       }, delay);
       return;
     }
-    // After the transaction (and any dispatched with it), so that the host lays out while the edit is painted.
-    // Sent from the view's update itself, the host's work and its answer competed with the edit's own frame, and
-    // typing got slower.
+    // After the edit's own frame: the request's text and handing its 300 KiB to the host hold the page for 5 to 20 ms,
+    // which the keystroke's frame waited for when the request went out with the transaction. A page that draws no
+    // frames (hidden) sends it after a while all the same.
     if (this.queued) return;
     this.queued = true;
-    queueMicrotask(() => {
+    const turn = ++this.turn;
+    const go = () => {
+      if (turn !== this.turn || !this.queued) return;
       this.queued = false;
       this.send();
-    });
+    };
+    requestAnimationFrame(() => setTimeout(go, 0));
+    setTimeout(go, 200);
   }
 
   // The answers drawn and where the last one's time went (serialising, the host, the decorations, the dispatch),
