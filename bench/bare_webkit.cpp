@@ -37,6 +37,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 int main() {
+    rq::bench::startup_mark("main");
     if (!gtk_init_check(nullptr, nullptr)) return 1;
     // The engine set up as ReelQuill sets it up.
     rq::prefer_cpu_painting_without_gpu();
@@ -54,8 +55,15 @@ int main() {
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                               scripts, nullptr));
     gtk_container_add(GTK_CONTAINER(window), view);
+    if (rq::bench::startup_log_enabled()) {
+        g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+            if (event == WEBKIT_LOAD_STARTED) rq::bench::startup_mark("load-started");
+            if (event == WEBKIT_LOAD_FINISHED) rq::bench::startup_mark("load-finished");
+        }), nullptr);
+    }
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bare://app/index.html");
     gtk_widget_show_all(window);
+    rq::bench::startup_mark("window-shown");
     gtk_main();
     return 0;
 }

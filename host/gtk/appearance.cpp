@@ -11,6 +11,7 @@ namespace {
 struct appearance_state {
     GtkCssProvider* backdrop = nullptr;  // on the main window's own style context, so children keep theirs
     bool page_has_spoken = false;
+    int applied = -1;  // the theme last applied: -1 none yet, 0 light, 1 dark
 };
 
 appearance_state& state() {
@@ -18,8 +19,14 @@ appearance_state& state() {
     return s;
 }
 
+// Applying a theme makes GTK load its style sheets again and restyle every widget (a third of a second at start,
+// holding up the page's first frame), so the theme already shown is not applied again.
 void apply(bool dark) {
-    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+    if (state().applied == int(dark)) return;
+    state().applied = int(dark);
+    gboolean current = FALSE;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &current, nullptr);
+    if (bool(current) != dark) g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
     if (!state().backdrop) return;
     const std::string css = std::string("window { background-color: ") + (dark ? dark_backdrop : light_backdrop) + "; }";
     gtk_css_provider_load_from_data(state().backdrop, css.c_str(), -1, nullptr);

@@ -43,18 +43,32 @@ WebKitWebContext* create_context(bool automation) {
 }
 
 // The window icon is the logo the interface ships with.
-void set_window_icon(GtkWindow* window) {
+GdkPixbuf* decode_window_icon() {
     auto logo = serve_resource(embedded_resources(), "/logo.png");
-    if (!logo || logo.value().path != "/logo.png") return;
+    if (!logo || logo.value().path != "/logo.png") return nullptr;
     g_object_ptr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
     const auto& bytes = logo.value().bytes;
-    if (gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr) &&
-        gdk_pixbuf_loader_close(loader.get(), nullptr)) {
-        if (GdkPixbuf* full = gdk_pixbuf_loader_get_pixbuf(loader.get())) {
-            g_object_ptr<GdkPixbuf> icon(gdk_pixbuf_scale_simple(full, 128, 128, GDK_INTERP_BILINEAR));
-            gtk_window_set_icon(window, icon.get());
-        }
-    }
+    if (!gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr) ||
+        !gdk_pixbuf_loader_close(loader.get(), nullptr))
+        return nullptr;
+    GdkPixbuf* full = gdk_pixbuf_loader_get_pixbuf(loader.get());
+    return full ? gdk_pixbuf_scale_simple(full, 128, 128, GDK_INTERP_BILINEAR) : nullptr;
+}
+
+// Decoding and scaling the 1080 px logo takes a few hundred milliseconds on a loaded machine: done on a worker
+// thread, so the main loop goes on starting the page meanwhile.
+void set_window_icon_later(GtkWindow* window) {
+    GTask* task = g_task_new(window, nullptr, +[](GObject* source, GAsyncResult* result, gpointer) {
+        g_object_ptr<GdkPixbuf> icon(static_cast<GdkPixbuf*>(g_task_propagate_pointer(G_TASK(result), nullptr)));
+        if (icon) gtk_window_set_icon(GTK_WINDOW(source), icon.get());
+#ifdef REELQUILL_TEST_BUILD
+        bench::startup_mark("icon-set");
+#endif
+    }, nullptr);
+    g_task_run_in_thread(task, +[](GTask* task, gpointer, gpointer, GCancellable*) {
+        g_task_return_pointer(task, decode_window_icon(), g_object_unref);
+    });
+    g_object_unref(task);
 }
 
 void add_page_script(WebKitUserContentManager* scripts, const char* source) {
@@ -213,6 +227,19 @@ main_window::main_window(main_window_options options) : m_options(std::move(opti
 #ifdef REELQUILL_TEST_BUILD
     bench::startup_mark("view-created");
     if (bench::startup_log_enabled()) {
+        // Stretches the main loop did not turn for (a 10 ms timer late by more than 50 ms), for 15 s.
+        g_timeout_add(10, +[](gpointer) -> gboolean {
+            static gint64 last = g_get_monotonic_time();
+            static int ticks = 0;
+            const gint64 now = g_get_monotonic_time();
+            if (now - last > 60000) {
+                char label[48];
+                std::snprintf(label, sizeof label, "host-busy-%lld-ms-until", static_cast<long long>((now - last) / 1000));
+                bench::startup_mark(label);
+            }
+            last = now;
+            return ++ticks < 1500 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+        }, nullptr);
         g_signal_connect(m_view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
             bench::startup_mark(event == WEBKIT_LOAD_STARTED     ? "load-started"
                                 : event == WEBKIT_LOAD_COMMITTED ? "load-committed"
@@ -248,12 +275,7 @@ void main_window::create_window() {
     // The window's background is the backdrop behind the transparent page: the system's light or dark
     // appearance until the page reports its own theme.
     follow_system_appearance(m_window);
-    // Decoding and scaling the 1080 px logo waits until the loop is idle (while the web process starts), so it
-    // does not hold up the page.
-    g_idle_add_full(G_PRIORITY_LOW, +[](gpointer window) -> gboolean {
-        set_window_icon(GTK_WINDOW(window));
-        return G_SOURCE_REMOVE;
-    }, g_object_ref(m_window), g_object_unref);
+    set_window_icon_later(m_window);
     // The application ends when its one window is gone.
     if (m_options.application) gtk_window_set_application(m_window, m_options.application);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
