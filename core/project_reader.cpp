@@ -8,7 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "file_service.hpp"
 #include "project_archive.hpp"
@@ -319,11 +323,10 @@ result<project_file> read_project_text(std::string json) {
     return file;
 }
 
-result<project_file> read_project_bytes(std::string bytes) {
-    if (!looks_like_archive(bytes)) return read_project_text(std::move(bytes));
-    auto text = inflate_entry(bytes);
+namespace {
+
+result<project_file> from_archive(result<std::string> text) {
     if (!text) return fail(text.error());
-    std::string().swap(bytes);
     auto file = read_project_text(std::move(text).value());
     if (file) {
         auto read = std::move(file).value();
@@ -333,6 +336,46 @@ result<project_file> read_project_bytes(std::string bytes) {
     return file;
 }
 
+// Runs `show` on a thread of its own, so that it overlaps the inflating; `wait` joins it and passes on
+// what it threw. Without a thread to spare it runs at once.
+class shown_aside {
+public:
+    shown_aside(const std::function<void(std::string_view)>& show, std::string_view bytes) {
+        if (!show) return;
+        try {
+            m_thread = std::thread([this, &show, bytes] {
+                try {
+                    show(bytes);
+                } catch (...) {
+                    m_error = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            show(bytes);
+        }
+    }
+    ~shown_aside() {
+        if (m_thread.joinable()) m_thread.join();
+    }
+    void wait() {
+        if (m_thread.joinable()) m_thread.join();
+        if (m_error) std::rethrow_exception(std::exchange(m_error, nullptr));
+    }
+
+private:
+    std::thread m_thread;
+    std::exception_ptr m_error;
+};
+
+}  // namespace
+
+result<project_file> read_project_bytes(std::string bytes) {
+    if (!looks_like_archive(bytes)) return read_project_text(std::move(bytes));
+    auto text = inflate_entry(bytes);
+    std::string().swap(bytes);
+    return from_archive(std::move(text));
+}
+
 result<project_file> read_project_path(const std::string& path, const std::function<void(std::string_view)>& read) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
@@ -340,8 +383,22 @@ result<project_file> read_project_path(const std::string& path, const std::funct
         return fail("the project file is damaged or too large to open: it exceeds " + megabytes(project_json_ceiling));
     auto bytes = read_file(path);
     if (!bytes) return fail(bytes.error());
-    if (read) read(bytes.value());
-    return read_project_bytes(std::move(bytes).value());
+    std::string data = std::move(bytes).value();
+    if (!looks_like_archive(data)) {
+        // Plain text is checked in place, so `read` must be done with it first.
+        if (read) read(data);
+        return read_project_text(std::move(data));
+    }
+    // An archive's bytes are only read while inflating, so `read` (the host's hash of the file) runs
+    // beside it rather than before it.
+    auto text = [&] {
+        shown_aside shown(read, data);
+        auto inflated = inflate_entry(data);
+        shown.wait();
+        return inflated;
+    }();
+    std::string().swap(data);
+    return from_archive(std::move(text));
 }
 
 }  // namespace rq::core

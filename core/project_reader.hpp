@@ -54,7 +54,8 @@ struct project_file {
 result<project_file> read_project_bytes(std::string bytes);
 
 // The same for the file at `path`; a file too large to be a project is refused before it is read.
-// `read` is shown the file's bytes once they are read (the host fingerprints what it opened).
+// `read` is shown the file's bytes once they are read (the host fingerprints what it opened); for an
+// archive it runs on a thread of its own while the entry is inflated, and has returned before this does.
 result<project_file> read_project_path(const std::string& path,
                                        const std::function<void(std::string_view)>& read = {});
 

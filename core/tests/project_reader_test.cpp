@@ -3,6 +3,7 @@
 #include "project_reader.hpp"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <simdjson.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -168,6 +169,25 @@ TEST(ProjectReader, AFileTooLargeForTheCeilingIsNotRead) {
     ASSERT_FALSE(file);
     EXPECT_EQ(file.error(), "the project file is damaged or too large to open: it exceeds 1024 MB");
     EXPECT_FALSE(read);
+}
+
+TEST(ProjectReader, ReadIsShownTheFilesBytesAndItsFailureReachesTheCaller) {
+    // For an archive `read` runs beside the inflating: it must still see the bytes whole, and what it
+    // throws must not be lost on its thread.
+    temp_folder dir;
+    const std::string json = R"({"version":2,"metadata":{"title":"Shown"}})";
+    const std::string archive = rq::core::write_project_archive(json, 0).value();
+    for (const std::string& bytes : {archive, json}) {
+        const std::string path = dir.file("shown.reelquill");
+        temp_folder::put(path, bytes);
+        std::string seen;
+        auto file = rq::core::read_project_path(path, [&](std::string_view shown) { seen = shown; });
+        ASSERT_TRUE(file) << file.error();
+        EXPECT_EQ(file.value().json, json);
+        EXPECT_EQ(seen, bytes);
+        EXPECT_THROW(rq::core::read_project_path(path, [](std::string_view) { throw std::runtime_error("no hash"); }),
+                     std::runtime_error);
+    }
 }
 
 TEST(ProjectReader, LenientValuesExportAsTheInterfaceExportsThem) {
