@@ -9,7 +9,10 @@
 // JSON.parse, the store, React, style, layout and paint), with the longest stretch the page did not answer
 // during it (the largest gap of a 20 ms timer). Taken apart from the open: the host call (read, inflate,
 // check), the transfer of the text into the page (the loopback handoff), the page's JSON.parse, and for
-// comparison the host call with the text through the app's scheme (the way before the handoff).
+// comparison the host call with the text through the app's scheme (the way before the handoff). Taken apart
+// from the save: the page's JSON text (JSON.stringify of the project), the transfer of that text into the
+// host alone (the same call with an empty path, refused only once the host has read the whole body), and the
+// host call (transfer, packing, the changed-on-disk check, the write and its fsync, the fingerprint).
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -66,9 +69,10 @@ test('save and open beside libdeflate alone, 10 to 200 MB', async () => {
 
       const save: number[] = [], open: number[] = [], deflate: number[] = [], inflate: number[] = [], call: number[] = [], parse: number[] = [];
       const transfer: number[] = [], stall: number[] = [], scheme: number[] = [];
+      const serialise: number[] = [], sendOnly: number[] = [], saveCall: number[] = [];
       const loadBefore = loadAverage();
       for (let round = 0; round < rounds; round++) {
-        const times = await app.evaluate<{ save: number; open: number; call: number; transfer: number; parse: number; stall: number; scheme: number }>(async (to: string, title: string) => {
+        const times = await app.evaluate<{ save: number; open: number; call: number; transfer: number; parse: number; stall: number; scheme: number; serialise: number; sendOnly: number; saveCall: number }>(async (to: string, title: string) => {
           const { store, commands, host } = (window as any).__reelquillTest;
           const frameShowing = (check: () => boolean) => new Promise<number>((done) => {
             const next = () => requestAnimationFrame(() => {
@@ -83,6 +87,17 @@ test('save and open beside libdeflate alone, 10 to 200 MB', async () => {
           await commands.saveProject(true);
           const save = performance.now() - start;
           if (store.getState().isDirty) throw new Error('the save failed');
+          // Where the save's time goes: the page's text, its transfer alone, the host call with it.
+          start = performance.now();
+          const saved = JSON.stringify(store.getState().projectData);
+          const serialise = performance.now() - start;
+          start = performance.now();
+          const refused = await host.saveProjectFile('', saved).then(() => 0, (error: { status?: number }) => error.status);
+          const sendOnly = performance.now() - start;
+          if (refused !== 400) throw new Error(`the transfer alone was answered with ${refused}`);
+          start = performance.now();
+          await host.saveProjectFile(to, saved);
+          const saveCall = performance.now() - start;
           // Away from the project first, so the frame waited for is the opened one's.
           store.getState().updateMetadata({ title: 'not opened yet' });
           store.getState().setIsDirty(false);
@@ -113,7 +128,7 @@ test('save and open beside libdeflate alone, 10 to 200 MB', async () => {
           start = performance.now();
           await host.openProjectFile(to);
           const scheme = performance.now() - start;
-          return { save, open: end - openStart, call, transfer, parse, stall, scheme };
+          return { save, open: end - openStart, call, transfer, parse, stall, scheme, serialise, sendOnly, saveCall };
         }, target, `Benchmark ${megabytes} MB, round ${round}`);
         save.push(times.save);
         open.push(times.open);
@@ -122,6 +137,9 @@ test('save and open beside libdeflate alone, 10 to 200 MB', async () => {
         parse.push(times.parse);
         stall.push(times.stall);
         scheme.push(times.scheme);
+        serialise.push(times.serialise);
+        sendOnly.push(times.sendOnly);
+        saveCall.push(times.saveCall);
         const floor = JSON.parse(execFileSync(join(root, 'build/test/bench/archive_bench'), ['--floor', target], { encoding: 'utf8' })) as
           { inflate_ms: number; deflate_ms: number };
         deflate.push(floor.deflate_ms);
@@ -131,6 +149,10 @@ test('save and open beside libdeflate alone, 10 to 200 MB', async () => {
       rows.push(
         [`${mb} save (median / p95)`, `${median(save).toFixed(0)} / ${p95(save).toFixed(0)} ms`],
         [`${mb} deflate alone`, `${median(deflate).toFixed(0)} / ${p95(deflate).toFixed(0)} ms   ratio ${(median(save) / median(deflate)).toFixed(2)}x (target <= 1.2)`],
+        [`${mb}   of which the page's JSON text`, `${median(serialise).toFixed(0)} ms (taken apart from the save)`],
+        [`${mb}   the host call (transfer, pack, check, write, fingerprint)`, `${median(saveCall).toFixed(0)} ms`],
+        [`${mb}   of which the transfer into the host alone`, `${median(sendOnly).toFixed(0)} ms`],
+        [`${mb}   the rest (save queue, store, the page's work around the call)`, `${(median(save) - median(serialise) - median(saveCall)).toFixed(0)} ms (difference of medians)`],
         [`${mb} open to the dashboard's frame`, `${median(open).toFixed(0)} / ${p95(open).toFixed(0)} ms`],
         [`${mb}   longest stretch without an answer from the page`, `${median(stall).toFixed(0)} / ${p95(stall).toFixed(0)} ms`],
         [`${mb}   of which the host call (read, inflate, check)`, `${median(call).toFixed(0)} ms (taken apart from the open)`],
@@ -140,7 +162,7 @@ test('save and open beside libdeflate alone, 10 to 200 MB', async () => {
         [`${mb} inflate alone`, `${median(inflate).toFixed(0)} / ${p95(inflate).toFixed(0)} ms   ratio ${(median(open) / median(inflate)).toFixed(2)}x (target <= 1.5)`],
         [`${mb} load average`, `${loadBefore} before, ${loadAverage()} after`],
       );
-      console.log(rows.slice(-10).map(([a, b]) => `${a}: ${b}`).join('\n'));
+      console.log(rows.slice(-14).map(([a, b]) => `${a}: ${b}`).join('\n'));
     }
     report(`Project files in the app beside libdeflate alone, ${rounds} interleaved rounds a size`, rows);
   } finally {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "file_service.hpp"
 
@@ -46,10 +47,14 @@ std::string sha256_hex(std::string_view bytes) {
 }
 
 file_fingerprint fingerprint_of(const std::string& path, std::string_view bytes) {
+    return fingerprint_of(path, bytes.size(), sha256_hex(bytes));
+}
+
+file_fingerprint fingerprint_of(const std::string& path, std::uint64_t size, std::string hash) {
     file_fingerprint print;
-    print.hash = sha256_hex(bytes);
+    print.hash = std::move(hash);
     int error = 0;
-    if (auto info = stat_of(path, error); info && static_cast<std::uint64_t>(info->st_size) == bytes.size())
+    if (auto info = stat_of(path, error); info && static_cast<std::uint64_t>(info->st_size) == size)
         fill_stat(print, *info);
     return print;
 }

@@ -31,6 +31,8 @@ std::string sha256_hex(std::string_view bytes);
 // When the file's size on disk is not that of `bytes` (it changed meanwhile), the stat part is left
 // invalid, so the next check compares contents.
 file_fingerprint fingerprint_of(const std::string& path, std::string_view bytes);
+// The same with the hash of those bytes already taken (`size` bytes hashing to `hash`).
+file_fingerprint fingerprint_of(const std::string& path, std::uint64_t size, std::string hash);
 
 enum class disk_change { unchanged, changed, missing };
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <future>
+#include <utility>
 
 #include "backup_generations.hpp"
 #include "file_service.hpp"
@@ -60,9 +62,12 @@ result<save_verdict> save_project_file(save_safety& safety, const std::string& p
         // A version that cannot be kept must not cost the save itself.
         (void)keep_backup(safety.data_dir, path, options.keep_versions);
     }
+    // The hash of the new contents is taken on the other core while the write and its sync wait on the disk.
+    auto hashing = std::async(std::launch::async, [archive] { return sha256_hex(archive); });
     auto written = write_file_atomic(path, archive);
+    auto hash = hashing.get();
     if (!written) return fail(written.error());
-    safety.prints.remember(path, fingerprint_of(path, archive));
+    safety.prints.remember(path, fingerprint_of(path, archive.size(), std::move(hash)));
     return save_verdict::written;
 }
 
