@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <system_error>
 #include <utility>
 
 #include "backup_generations.hpp"
@@ -63,7 +64,13 @@ result<save_verdict> save_project_file(save_safety& safety, const std::string& p
         (void)keep_backup(safety.data_dir, path, options.keep_versions);
     }
     // The hash of the new contents is taken on the other core while the write and its sync wait on the disk.
-    auto hashing = std::async(std::launch::async, [archive] { return sha256_hex(archive); });
+    auto hash_archive = [archive] { return sha256_hex(archive); };
+    std::future<std::string> hashing;
+    try {
+        hashing = std::async(std::launch::async, hash_archive);
+    } catch (const std::system_error&) {
+        hashing = std::async(std::launch::deferred, hash_archive);  // no thread to be had: hash after the write
+    }
     auto written = write_file_atomic(path, archive);
     auto hash = hashing.get();
     if (!written) return fail(written.error());
