@@ -1,6 +1,7 @@
 // Find and replace on the 120-page script in the real app: a new query searched in the whole script and drawn
-// (find-all), Replace All and its undo, each timed in the page from the input to the end of the next frame drawn,
-// beside a keystroke in the same script with the bar closed, timed the same way.
+// (find-all), Replace All and its undo, and a keystroke in the script with the bar open (its count and highlights
+// following the edit), each timed in the page from the input to the end of the next frame drawn, beside a keystroke
+// in the same script with the bar closed, timed the same way.
 import { test } from 'vitest';
 import { type App, launchApp } from '../tests/e2e/harness/app';
 import { loadAverage, median, report } from './figures';
@@ -27,6 +28,12 @@ function timeInPage(app: App, what: string, arg: string): Promise<Timing> {
           replaceAll: () => (document.querySelector('.find-row + .find-row .find-text-button:last-child') as HTMLButtonElement).click(),
           undo: () => editor.commands.undo(),
           type: () => editor.commands.insertContent(value),
+          // At the end of the top-level block of that index.
+          caret: () => {
+            let end = 0;
+            for (let i = 0; i <= Number(value); i++) end += editor.state.doc.child(i).nodeSize;
+            editor.commands.setTextSelection(end - 1);
+          },
         };
         const start = performance.now();
         actions[name]!();
@@ -68,6 +75,28 @@ test('find and replace in the 120-page script', async () => {
         counts[query] = await app.execute<string>(() => document.querySelector('.find-count')!.textContent ?? '');
       }
 
+    // Typing with the bar open: each key of "door " or "the " in turn, so every fifth or fourth one adds a match,
+    // which the count and the highlights must show in the frame that follows the key. At the end of a block, so the
+    // text after the caret makes no match of its own.
+    const openTyping: Record<string, Timing[]> = { door: [], the: [] };
+    const openCounts: Record<string, string> = {};
+    for (const query of Object.keys(openTyping)) {
+      await timeInPage(app, 'query', query);
+      await timeInPage(app, 'caret', String(middle - 1));
+      const total = () => app.execute<number>(() => Number(/of (\d+)/.exec(document.querySelector('.find-count')!.textContent ?? '')?.[1] ?? 0));
+      const shown = () => app.execute<number>(() => document.querySelectorAll('.ProseMirror .find-match').length);
+      const before = await total();
+      const word = `${query} `;
+      const keys = runs * 3 * word.length;
+      for (let i = 0; i < keys; i++) {
+        openTyping[query]!.push(await timeInPage(app, 'type', word[i % word.length]!));
+        const expected = before + Math.floor((i + 2) / word.length);
+        if ((await total()) !== expected) throw new Error(`the count shows ${await total()} after key ${i} of "${query}", not ${expected}`);
+      }
+      if ((await shown()) < before + keys / word.length) throw new Error(`the highlights of "${query}" did not follow the typing`);
+      openCounts[query] = `${before} to ${await total()} matches`;
+    }
+
     const replaced: Timing[] = [];
     const undone: Timing[] = [];
     await timeInPage(app, 'query', 'door');
@@ -87,6 +116,7 @@ test('find and replace in the 120-page script', async () => {
       ...Object.entries(queries).map(([query, timings]): [string, string] => [`find all "${query}" (${counts[query]})`, `${row(timings)}, ${ratio(timings)}`]),
       [`replace all "door" (${counts.door})`, `${row(replaced)}, ${ratio(replaced)}`],
       ['undo of the replace all', `${row(undone)}, ${ratio(undone)}`],
+      ...Object.entries(openTyping).map(([query, timings]): [string, string] => [`keystroke, bar open on "${query}" (${openCounts[query]})`, `${row(timings)}, ${ratio(timings)}`]),
     ]);
   } finally {
     await app.close();

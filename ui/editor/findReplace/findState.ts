@@ -71,14 +71,25 @@ function blockDecorations(entry: BlockMatches, start: number, out: Decoration[])
   for (let i = 0; i < matches.length; i += 2) out.push(Decoration.inline(start + matches[i]!, start + matches[i + 1]!, { class: matchClass }));
 }
 
+// The set's own constructor, from its local decorations and its children as (start, end, set) triples. Creating
+// the set from the whole list would look at every match once for each top-level block, thousands of times over.
+const composedSet = DecorationSet as unknown as new (local: Decoration[], children: Array<number | DecorationSet>) => DecorationSet;
+
 function allDecorations(doc: PMNode, blocks: BlockMatches[]): DecorationSet {
-  const decorations: Decoration[] = [];
+  const children: Array<number | DecorationSet> = [];
   let start = 0;
   for (const entry of blocks) {
-    if (entry.matches.length) blockDecorations(entry, start, decorations);
-    start += entry.node.nodeSize;
+    const size = entry.node.nodeSize;
+    if (entry.matches.length) {
+      // Within a block the set counts from the start of its content, one past the block's own start.
+      const decorations: Decoration[] = [];
+      blockDecorations(entry, -1, decorations);
+      const set = DecorationSet.create(entry.node, decorations);
+      if (set !== DecorationSet.empty) children.push(start, start + size, set);
+    }
+    start += size;
   }
-  return decorations.length ? DecorationSet.create(doc, decorations) : DecorationSet.empty;
+  return children.length ? new composedSet([], children) : DecorationSet.empty;
 }
 
 function searchAll(doc: PMNode, matcher: Matcher | null): { blocks: BlockMatches[]; total: number } {
