@@ -144,7 +144,10 @@ class PaginationView {
     else this.request();
   };
 
+  // The sheets carry `data-laid-out` (the page count) while every break drawn is up to date: what waits for the
+  // pages (a benchmark, a test) reads it there.
   private request(): void {
+    delete this.sheets.layer.dataset.laidOut;
     if (this.cancel) return;
     this.cancel = this.schedule(() => {
       this.cancel = null;
@@ -193,6 +196,7 @@ class PaginationView {
     // Most keystrokes move no break: then nothing is redrawn and no transaction is made.
     if (patch.remove.length === 0 && patch.add.length === 0 && flow.pageCount === state.pageCount) settled.add(state);
     else view.dispatch(layoutTransaction(view, { layout: { ...patch, pageCount: flow.pageCount } }));
+    this.sheets.layer.dataset.laidOut = String(flow.pageCount);
   }
 
   // A margin break still drawn on a measured box (kept through an edit in a block's text) made its gap that much larger.
