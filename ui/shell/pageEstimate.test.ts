@@ -16,6 +16,7 @@ describe('script word count', () => {
     ['a mention counts as no word', doc(block('action', text('Hi '), mention, text(' there'))), 2],
     ['a hard break separates words', doc(block('action', text('up'), { type: 'hardBreak' }, text('down'))), 2],
     ['nested containers', doc(block('bulletList', block('listItem', block('paragraph', text('a b')))), block('blockquote', block('paragraph', text('c')))), 3],
+    ['the white space of \\s separates words, a zero-width space does not', doc(block('action', text('a\u00a0b\u3000c\u2028d\tE\u200bF  '))), 5],
     ['older markup: tags count as nothing', '<p>Three <b>bold</b> words</p>', 3],
     ['older markup: tags glue neighbouring text', '<p>one</p><p>two</p>', 1],
     ['older markup: an unclosed tag runs to the end', 'keep these <span class="x  y" and not these', 2],
