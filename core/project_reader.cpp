@@ -376,7 +376,7 @@ result<project_file> read_project_bytes(std::string bytes) {
     return from_archive(std::move(text));
 }
 
-result<project_file> read_project_path(const std::string& path, const std::function<void(std::string_view)>& read) {
+result<project_text> load_project_path(const std::string& path, const std::function<void(std::string_view)>& read) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         static_cast<unsigned long long>(info.st_size) > project_json_ceiling)
@@ -384,21 +384,39 @@ result<project_file> read_project_path(const std::string& path, const std::funct
     auto bytes = read_file(path);
     if (!bytes) return fail(bytes.error());
     std::string data = std::move(bytes).value();
+    project_text loaded;
     if (!looks_like_archive(data)) {
-        // Plain text is checked in place, so `read` must be done with it first.
         if (read) read(data);
-        return read_project_text(std::move(data));
+        if (data.size() > project_json_ceiling)
+            return fail("the project file is damaged or too large to open: it exceeds " + megabytes(project_json_ceiling));
+        loaded.json = std::move(data);
+    } else {
+        // An archive's bytes are only read while inflating, so `read` (the host's hash of the file) runs
+        // beside it rather than before it.
+        auto text = [&] {
+            shown_aside shown(read, data);
+            auto inflated = inflate_entry(data);
+            shown.wait();
+            return inflated;
+        }();
+        std::string().swap(data);
+        if (!text) return fail(text.error());
+        loaded.json = std::move(text).value();
+        loaded.from_archive = true;
     }
-    // An archive's bytes are only read while inflating, so `read` (the host's hash of the file) runs
-    // beside it rather than before it.
-    auto text = [&] {
-        shown_aside shown(read, data);
-        auto inflated = inflate_entry(data);
-        shown.wait();
-        return inflated;
-    }();
-    std::string().swap(data);
-    return from_archive(std::move(text));
+    decode_as_the_page_does(loaded.json);
+    return loaded;
+}
+
+result<project_file> read_project_path(const std::string& path, const std::function<void(std::string_view)>& read) {
+    auto loaded = load_project_path(path, read);
+    if (!loaded) return fail(loaded.error());
+    auto text = std::move(loaded).value();
+    auto file = read_project_text(std::move(text.json));
+    if (!file) return file;
+    auto checked = std::move(file).value();
+    checked.from_archive = text.from_archive;
+    return checked;
 }
 
 }  // namespace rq::core

@@ -59,6 +59,16 @@ result<project_file> read_project_bytes(std::string bytes);
 result<project_file> read_project_path(const std::string& path,
                                        const std::function<void(std::string_view)>& read = {});
 
+// The first half of read_project_path: the file read, its "project.json" inflated and the text decoded as the
+// page decodes it, not yet checked; read_project_text checks it. The host passes the text on to the page
+// while it is being checked, and the page installs it only once the check has passed.
+struct project_text {
+    std::string json;
+    bool from_archive = false;
+};
+result<project_text> load_project_path(const std::string& path,
+                                       const std::function<void(std::string_view)>& read = {});
+
 // The text of a project file's JSON, checked by the same rules (for files that are already text).
 result<project_file> read_project_text(std::string json);
 

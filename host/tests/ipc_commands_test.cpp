@@ -275,6 +275,61 @@ TEST(IpcCommands, ProjectFilesArePackedAndUnpackedInTheHost) {
     EXPECT_EQ(h.call("save_project", json).status, 400);
 }
 
+// With "check", the text is answered before its record is checked, and project_check gives the outcome, once,
+// whether it is asked before the check ends or after.
+TEST(IpcCommands, AnOpenedFileIsCheckedWhileItsTextTravels) {
+    host h;
+    temp_folder dir;
+    const std::string good = R"({"version":2,"metadata":{"title":"Night Train"}})";
+    std::string deep(600, '[');
+    deep += std::string(600, ']');
+    struct {
+        const char* name;
+        std::string json;
+        int verdict;
+        const char* error;
+    } cases[] = {
+        {"good.reelquill", good, 200, nullptr},
+        {"array.reelquill", "[1]", 500, "the file does not hold a ReelQuill project"},
+        {"deep.reelquill", R"({"version":2,"x":)" + deep + "}", 500,
+         "the project file is nested too deeply to open (more than 512 levels)"},
+        {"text.reelquill", "not json", 500, "the file is neither a ReelQuill project archive nor JSON text"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = dir.file(c.name);
+        ASSERT_EQ(h.call("save_project", c.json, {{"path", path}}).status, 200) << c.name;
+        const std::string id = "check-" + std::to_string(++n);
+        std::vector<rq::ipc_response> opened, checked;
+        h.router.dispatch({"open_project", {}, R"({"path":")" + path + R"(","check":")" + id + "\"}"},
+                          [&](rq::ipc_response r) { opened.push_back(r); });
+        // The read and inflate alone: the text is answered, its check is queued behind it.
+        ASSERT_EQ(h.os.background.size(), 1u);
+        auto load = std::move(h.os.background.front());
+        h.os.background.clear();
+        load();
+        ASSERT_EQ(opened.size(), 1u) << c.name;
+        EXPECT_EQ(opened[0].status, 200) << c.name;
+        EXPECT_EQ(opened[0].body, c.json) << c.name;
+        // Asked while the check runs (odd cases) or after it ended (even ones).
+        const bool early = n % 2 == 1;
+        if (!early) h.os.drain();
+        h.router.dispatch({"project_check", {}, R"({"id":")" + id + "\"}"}, [&](rq::ipc_response r) { checked.push_back(r); });
+        if (early) EXPECT_TRUE(checked.empty()) << c.name;
+        h.os.drain();
+        ASSERT_EQ(checked.size(), 1u) << c.name;
+        EXPECT_EQ(checked[0].status, c.verdict) << c.name;
+        if (c.error) EXPECT_EQ(checked[0].body, rq::ipc_response::error(500, c.error).body) << c.name;
+        // Given once.
+        EXPECT_EQ(h.call("project_check", R"({"id":")" + id + "\"}").status, 404) << c.name;
+    }
+    // A file that cannot be read is refused by the open itself, and leaves no check behind.
+    auto gone = h.call("open_project", R"({"path":")" + dir.file("gone.reelquill") + R"(","check":"gone"})");
+    EXPECT_EQ(gone.status, 500);
+    EXPECT_EQ(h.call("project_check", R"({"id":"gone"})").status, 404);
+    EXPECT_EQ(h.call("open_project", R"({"path":"x","check":""})").status, 400);
+}
+
 TEST(IpcCommands, ExportsAreWrittenOffTheMainThreadFromOnePayload) {
     host h;
     temp_folder dir;

@@ -140,7 +140,7 @@ describe('answers', () => {
     expect((error as HostError).status).toBe(status);
   });
 
-  it.each<[string, Response, host.ProjectFileAnswer]>([
+  it.each<[string, Response, Omit<host.ProjectFileAnswer, 'checked'>]>([
     ['an archive\'s record', json({ version: 2 }), { text: '{"version":2}', fromArchive: true }],
     ['an older plain file', new Response('{"content":""}', { headers: { 'Content-Type': 'text/plain; charset=utf-8' } }),
       { text: '{"content":""}', fromArchive: false }],
@@ -149,11 +149,22 @@ describe('answers', () => {
         { headers: { 'Content-Type': 'application/vnd.reelquill.handoff+json' } }),
       { url: 'ws://127.0.0.1:4000/ab12', fromArchive: true }],
   ])('openProjectAnswer accepts a handoff and decodes %s', async (_, response, expected) => {
-    answer = async () => response;
-    expect(await host.openProjectAnswer('/p.reelquill')).toEqual(expected);
-    const { url, init } = only();
-    expect(url).toBe('reelquill://app/__ipc/open_project');
-    expect(init.headers).toMatchObject({ 'X-Reelquill-Handoff': '1', 'Content-Type': 'application/json' });
+    answer = async () => (sent.length === 1 ? response : json(null));
+    const { checked, ...got } = await host.openProjectAnswer('/p.reelquill');
+    expect(got).toEqual(expected);
+    await expect(checked).resolves.toBeUndefined();
+    expect(sent.map((s) => s.url)).toEqual(['reelquill://app/__ipc/open_project', 'reelquill://app/__ipc/project_check']);
+    expect(sent[0]!.init.headers).toMatchObject({ 'X-Reelquill-Handoff': '1', 'Content-Type': 'application/json' });
+    // The check is asked by the id the open gave.
+    const { check } = JSON.parse(sent[0]!.init.body as string) as { path: string; check: string };
+    expect(check).toMatch(/\S/);
+    expect(JSON.parse(sent[1]!.init.body as string)).toEqual({ id: check });
+  });
+
+  it("openProjectAnswer's check rejects with the host's reason for refusing the record", async () => {
+    answer = async () => (sent.length === 1 ? json({ version: 2 }) : json({ error: 'the project file is nested too deeply' }, 500));
+    const { checked } = await host.openProjectAnswer('/p.reelquill');
+    await expect(checked).rejects.toThrow('the project file is nested too deeply');
   });
 
   it('rejects with HostError carrying the message when fetch itself fails', async () => {

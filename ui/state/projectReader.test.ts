@@ -93,3 +93,25 @@ describe('receiving a large answer from the loopback handoff', () => {
     await expect(readProjectAnswer(handoff)).rejects.toThrow('the file does not hold a ReelQuill project');
   });
 });
+
+describe("the host's check of the record, which runs while the text travels", () => {
+  const refused = () => Promise.reject(new Error('the project file is nested too deeply to open (more than 512 levels)'));
+  it.each<[string, string, () => Promise<void>, string]>([
+    ['a record the page reads but the host refuses', '{"version":2}', refused, 'nested too deeply'],
+    ['text neither reads', '{"version":', refused, 'nested too deeply'],
+    ['text only the page refuses', '[1]', () => Promise.resolve(), 'the file does not hold a ReelQuill project'],
+  ])('%s is refused with the right reason', async (_, text, check, reason) => {
+    await expect(readProjectAnswer({ text, fromArchive: true, checked: check() })).rejects.toThrow(reason);
+  });
+
+  it('gives the record only once the check has passed', async () => {
+    let pass!: () => void;
+    const checked = new Promise<void>((resolve) => (pass = resolve));
+    let done = false;
+    const reading = readProjectAnswer({ text: '{"version":2}', fromArchive: true, checked }).then((read) => ((done = true), read));
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(done).toBe(false);
+    pass();
+    expect(await reading).toEqual({ record: { version: 2 }, isFullProject: true });
+  });
+});

@@ -2,7 +2,8 @@
 // bytes arrive over the host's loopback handoff in messages of a megabyte, each decoded as it comes
 // (receiveHandoff), so the page keeps answering during the transfer and the notice shows how far it is. Only
 // the parse of the whole text holds the page (a worker would have to send the record back, and that copy
-// costs more than the parse).
+// costs more than the parse). The host checks the record while the text travels (`checked`); nothing is
+// returned, so nothing replaces the open project, before that check has passed.
 import { receiveHandoff, type ProjectFileAnswer } from '../host/client';
 import { parseProjectText } from './projectFileFormat';
 
@@ -12,6 +13,15 @@ export async function readProjectAnswer(
   answer: ProjectFileAnswer,
   progress?: (fraction: number) => void,
 ): Promise<ProjectRecord> {
-  const text = 'text' in answer ? answer.text : await receiveHandoff(answer, progress);
-  return parseProjectText(text);
+  let read: ProjectRecord;
+  try {
+    const text = 'text' in answer ? answer.text : await receiveHandoff(answer, progress);
+    read = parseProjectText(text);
+  } catch (error) {
+    // The host's reason first: it words every refusal, and the page's parse only knows "not JSON".
+    await answer.checked;
+    throw error;
+  }
+  await answer.checked;
+  return read;
 }
