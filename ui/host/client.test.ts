@@ -140,7 +140,7 @@ describe('answers', () => {
     expect((error as HostError).status).toBe(status);
   });
 
-  it.each<[string, Response, Omit<host.ProjectFileAnswer, 'checked'>]>([
+  it.each<[string, Response, host.ProjectFileText | host.Handoff]>([
     ['an archive\'s record', json({ version: 2 }), { text: '{"version":2}', fromArchive: true }],
     ['an older plain file', new Response('{"content":""}', { headers: { 'Content-Type': 'text/plain; charset=utf-8' } }),
       { text: '{"content":""}', fromArchive: false }],
