@@ -139,69 +139,7 @@ export async function saveProjectFile(path: string, json: string, options: SaveP
   const query: Record<string, string> = { path };
   if (options.overwrite) query.overwrite = '1';
   if (options.versions && options.versions > 0) query.versions = String(Math.min(100, Math.floor(options.versions)));
-  // A body the loopback server did not take goes through the scheme: nothing was saved yet.
-  const token = json.length >= bodyHandoffMin ? await sendBody(piecesOf(json), json.length).catch(() => null) : null;
-  if (token) await request('save_project', asJson<null>, undefined, query, { 'X-Reelquill-Body': token });
-  else await request('save_project', asJson<null>, { text: json }, query);
-}
-
-// From this size a request's body goes through the host's loopback server (sendBody) instead of the scheme,
-// which copies it through two processes and reads it on the host's main loop.
-const bodyHandoffMin = 1 << 20;
-const pieceLength = 1 << 20;
-
-// The text in pieces of about a million UTF-16 units, never cut inside a surrogate pair.
-function* piecesOf(text: string): Generator<string> {
-  for (let at = 0; at < text.length; ) {
-    let end = Math.min(text.length, at + pieceLength);
-    const last = text.charCodeAt(end - 1);
-    if (end < text.length && last >= 0xd800 && last <= 0xdbff) end--;
-    yield text.slice(at, end);
-    at = end;
-  }
-}
-
-/**
- * Sends a request's body to a one-time address of the host's loopback server: its UTF-8 bytes in binary
- * messages, a piece at a time as the pieces are made (large ones split), then their count as text; the host
- * answers "ok" once it holds them all. Resolves with the token that hands the body to a call
- * (`X-Reelquill-Body`).
- */
-async function sendBody(pieces: Iterable<string>, sizeHint: number): Promise<string> {
-  const { url } = await request('receive_body', asJson<{ url: string }>, undefined, { size: String(sizeHint) });
-  const token = url.slice(url.lastIndexOf('/') + 1);
-  await new Promise<void>((resolve, reject) => {
-    const socket = new WebSocket(url);
-    let settled = false;
-    const settle = (error?: string) => {
-      if (settled) return;
-      settled = true;
-      socket.close();
-      if (error) reject(new HostError(error));
-      else resolve();
-    };
-    socket.onopen = () => {
-      const encoder = new TextEncoder();
-      let sent = 0;
-      try {
-        for (const piece of pieces) {
-          for (const part of piece.length > pieceLength ? piecesOf(piece) : [piece]) {
-            if (!part) continue;
-            const bytes = encoder.encode(part);
-            sent += bytes.byteLength;
-            socket.send(bytes);
-          }
-        }
-      } catch (error) {
-        return settle(error instanceof Error ? error.message : String(error));
-      }
-      socket.send(String(sent));
-    };
-    socket.onmessage = (event: MessageEvent) => settle(event.data === 'ok' ? undefined : "the host refused the request's body");
-    socket.onerror = () => settle("the request's body did not reach the host");
-    socket.onclose = () => settle("the request's body did not reach the host");
-  });
-  return token;
+  await request('save_project', asJson<null>, { text: json }, query);
 }
 
 /** An earlier version of a project file, kept by a manual save: where it is, when it was written (ms), its bytes. */
