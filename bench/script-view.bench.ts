@@ -146,51 +146,71 @@ const row = (values: number[]) => {
   return `median ${m.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms`;
 };
 
+// BENCH_BASELINE=<binary> adds another build of the app (a copy named `reelquill`) to the turns, to compare two builds.
+const baseline = process.env.BENCH_BASELINE;
+
+async function openProject(binary: string | undefined, script: ReturnType<typeof generateScript>): Promise<App> {
+  const app = await launchApp(binary ? { binary } : {});
+  await app.session.setTimeouts({ script: 300_000 });
+  await app.clickOn('.home-card.new');
+  await app.execute((doc: unknown, pageLayout: string) => {
+    const s = (window as unknown as { __reelquillTest: { store: { getState(): any } } }).__reelquillTest.store.getState();
+    s.updateScriptContent(doc);
+    if (pageLayout === 'standard') s.updateMetadata({ pageLayout });
+  }, script, layout);
+  return app;
+}
+
 test(`opening the Script view on a ${pages}-page script, ${layout} pages, beside the floor's build`, async () => {
   const script = generateScript({ ...pages120, blocks: pages120.blocks * (pages / 120), words: pages120.words * (pages / 120) });
   const loadBefore = loadAverage();
-  const app = await launchApp();
+  const apps: App[] = [];
   let floor: App | undefined;
   try {
-    await app.session.setTimeouts({ script: 300_000 });
-    await app.clickOn('.home-card.new');
-    await app.execute((doc: unknown, pageLayout: string) => {
-      const s = (window as unknown as { __reelquillTest: { store: { getState(): any } } }).__reelquillTest.store.getState();
-      s.updateScriptContent(doc);
-      if (pageLayout === 'standard') s.updateMetadata({ pageLayout });
-    }, script, layout);
+    const sides = [{ name: 'ReelQuill', app: await openProject(undefined, script), samples: [] as OpenSample[], pageCount: 0 }];
+    apps.push(sides[0]!.app);
+    if (baseline) {
+      sides.push({ name: 'baseline', app: await openProject(baseline, script), samples: [], pageCount: 0 });
+      apps.push(sides[1]!.app);
+    }
     // A first opening loads the editor's code and settles the page count; it is not counted.
-    const warm = await openScriptView(app, 0);
-    await app.evaluate(() => new Promise((r) => setTimeout(r, 3000)));
-    const expected = layout === 'standard' ? await app.execute<number>(() => document.querySelectorAll('.script-editor .standard-sheet').length) : 0;
-    floor = await openFloor(app);
+    let expected = 0;
+    for (const side of sides) {
+      await openScriptView(side.app, 0);
+      await side.app.evaluate(() => new Promise((r) => setTimeout(r, 3000)));
+      if (layout === 'standard') expected = await side.app.execute<number>(() => document.querySelectorAll('.script-editor .standard-sheet').length);
+    }
+    floor = await openFloor(sides[0]!.app);
     await floor.session.setTimeouts({ script: 300_000 });
-    const ours: OpenSample[] = [];
     const builds: number[] = [];
-    let pageCount = warm.pageCount;
     for (let round = 0; round < rounds; round++) {
-      const opened = await openScriptView(app, expected);
-      ours.push(opened.sample);
-      pageCount = opened.pageCount;
+      for (const side of sides) {
+        const opened = await openScriptView(side.app, expected);
+        side.samples.push(opened.sample);
+        side.pageCount = opened.pageCount;
+      }
       builds.push(await buildFloor(floor));
     }
-    const pick = (key: keyof OpenSample) => ours.map((sample) => sample[key]);
-    const over50 = ours.filter((sample) => sample.longestAfterText > 50).length;
+    const rows: Array<[string, string]> = [['floor: markup set to the end of its first frame', row(builds)]];
+    for (const { name, samples } of sides) {
+      const pick = (key: keyof OpenSample) => samples.map((sample) => sample[key]);
+      const over50 = samples.filter((sample) => sample.longestAfterText > 50).length;
+      rows.push(
+        [`${name} (a) first frame with script text`, row(pick('text'))],
+        [`${name} (b) frame with every page laid out`, row(pick('paged'))],
+        [`${name} (b) / floor (target <= 1.5x)`, `${(median(pick('paged')) / median(builds)).toFixed(2)}x`],
+        [`${name} (a) / floor`, `${(median(pick('text')) / median(builds)).toFixed(2)}x`],
+        [`${name} longest frame from (a) to (b) (target <= 50 ms)`, `${row(pick('longestAfterText'))}, rounds over 50 ms: ${over50}/${rounds}`],
+        [`${name} longest frame before (a)`, row(pick('longestBeforeText'))],
+        [`${name} frames until (b)`, `median ${median(pick('frames'))}`],
+      );
+    }
     report(
       `Script view opened (click on its entry, the dashboard showing) on a ${script.content!.length}-block (${pages}-page, ` +
-        `${pageCount} ${layout} pages) script, ${rounds} rounds; load average ${loadBefore} before, ${loadAverage()} after`,
-      [
-        ['(a) first frame with script text', row(pick('text'))],
-        ['(b) frame with every page laid out', row(pick('paged'))],
-        ['floor: markup set to the end of its first frame', row(builds)],
-        ['(b) / floor (target <= 1.5x)', `${(median(pick('paged')) / median(builds)).toFixed(2)}x`],
-        ['(a) / floor', `${(median(pick('text')) / median(builds)).toFixed(2)}x`],
-        ['longest frame from (a) to (b) (target <= 50 ms)', `${row(pick('longestAfterText'))}, rounds over 50 ms: ${over50}/${rounds}`],
-        ['longest frame before (a)', row(pick('longestBeforeText'))],
-        ['frames until (b)', `median ${median(pick('frames'))}`],
-      ],
+        `${sides[0]!.pageCount} ${layout} pages) script, ${rounds} rounds; load average ${loadBefore} before, ${loadAverage()} after`,
+      rows,
     );
   } finally {
-    await Promise.all([app.close(), floor?.close()]);
+    await Promise.all([...apps.map((app) => app.close()), floor?.close()]);
   }
 });

@@ -45,6 +45,8 @@ export type LaunchOptions = {
    * only), which has one button per host service and prints each result into #out.
    */
   page?: string;
+  /** Another build of the app to start (a benchmark's baseline); named `reelquill` like the test build. */
+  binary?: string;
 };
 
 /** A host call answered with a non-2xx status. */
@@ -360,8 +362,9 @@ async function waitUntilReady(session: Session): Promise<void> {
 
 /** Starts the app under a fresh WebKitWebDriver and waits until the page says it is ready. */
 export async function launchApp(options: LaunchOptions = {}): Promise<App> {
-  if (!existsSync(binaryPath)) {
-    throw new Error(`no test build at ${binaryPath}: run cmake --preset test && cmake --build --preset test`);
+  const binary = options.binary ?? binaryPath;
+  if (!existsSync(binary)) {
+    throw new Error(`no test build at ${binary}: run cmake --preset test && cmake --build --preset test`);
   }
   const temp = mkdtempSync(join(tmpdir(), 'reelquill-e2e-'));
   const dataDir = options.dataDir ?? join(temp, 'data');
@@ -391,7 +394,7 @@ export async function launchApp(options: LaunchOptions = {}): Promise<App> {
   let session: Session | undefined;
   try {
     session = await newSession(base, {
-      'webkitgtk:browserOptions': { binary: binaryPath, args: ['--automation', ...(options.args ?? [])] },
+      'webkitgtk:browserOptions': { binary, args: ['--automation', ...(options.args ?? [])] },
     }).catch((err: Error) => {
       throw new Error(`${err.message} (no session: is it a test build, which alone accepts automation?)`);
     });
