@@ -2,11 +2,17 @@
 
 #include <libdeflate.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace rq::core {
 namespace {
@@ -85,6 +91,9 @@ std::string_view packed_data_of(std::string_view bytes, std::string_view name, s
     return {};
 }
 
+// From this size the text is deflated in pieces on several threads.
+constexpr size_t piece_threshold = size_t{4} << 20;
+
 // MS-DOS time and date in local time, as zip stores them: two-second steps, years 1980 to 2107.
 std::pair<unsigned, unsigned> dos_time_of(std::time_t when) {
     std::tm local{};
@@ -110,6 +119,137 @@ void put_entry_fields(char* at, unsigned dos_time, unsigned dos_date, uint32_t c
     put16(at + 24, 0);
 }
 
+// Where a raw DEFLATE stream's last block begins and where the stream ends, in bits from its start, read by
+// zlib's inflate stopping at each block boundary. Nothing when the bytes are not exactly one stream of
+// `size` bytes of data.
+struct stream_ends {
+    size_t last_block_bit;
+    size_t end_bit;
+};
+std::optional<stream_ends> find_stream_ends(const unsigned char* data, size_t length, size_t size) {
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) return std::nullopt;
+    std::unique_ptr<z_stream, decltype(&inflateEnd)> closer(&z, &inflateEnd);
+    std::vector<unsigned char> window(1 << 16);  // the output is looked at by no one
+    size_t boundary = 0;
+    std::optional<size_t> end;
+    size_t consumed = 0, produced = 0;
+    while (true) {
+        // zlib counts in 32-bit fields on some systems: feed it at most 1 GiB at a time.
+        const size_t feed = std::min(length - consumed, size_t{1} << 30);
+        z.next_in = const_cast<unsigned char*>(data + consumed);
+        z.avail_in = static_cast<uInt>(feed);
+        z.next_out = window.data();
+        z.avail_out = static_cast<uInt>(window.size());
+        const int status = inflate(&z, Z_BLOCK);
+        consumed += feed - z.avail_in;
+        produced += window.size() - z.avail_out;
+        if (status == Z_STREAM_END) {
+            if (consumed != length || produced != size || !end) return std::nullopt;
+            return stream_ends{boundary, *end};
+        }
+        if (status != Z_OK) return std::nullopt;  // damaged, or it ended early
+        // Stopped just after an end-of-block code (128): the next bit starts a block, or ends the stream when
+        // the block was the last (64).
+        const size_t next_bit = consumed * 8 - static_cast<size_t>(z.data_type & 63);
+        if ((z.data_type & 128) && (z.data_type & 64)) end = next_bit;
+        else if (z.data_type & 128) boundary = next_bit;
+    }
+}
+
+// Turns a complete raw DEFLATE stream of `length` bytes into one that the next piece's stream may follow: its
+// last block is no longer marked final, and an empty stored block brings it to a whole byte. The new length.
+std::optional<size_t> make_continuable(unsigned char* data, size_t length, size_t size) {
+    auto ends = find_stream_ends(data, length, size);
+    if (!ends) return std::nullopt;
+    data[ends->last_block_bit / 8] &= static_cast<unsigned char>(~(1u << (ends->last_block_bit % 8)));
+    // A stored block's header (three zero bits: not final, type 0), then zeros up to the byte's end.
+    const size_t header_end = ends->end_bit + 3;
+    const size_t aligned = (header_end + 7) / 8;
+    if (ends->end_bit % 8) data[ends->end_bit / 8] &= static_cast<unsigned char>((1u << (ends->end_bit % 8)) - 1);
+    for (size_t at = (ends->end_bit + 7) / 8; at < aligned; ++at) data[at] = 0;
+    const unsigned char empty_length[4] = {0x00, 0x00, 0xff, 0xff};  // LEN 0, NLEN its complement
+    std::memcpy(data + aligned, empty_length, 4);
+    return aligned + 4;
+}
+
+struct deflated {
+    size_t packed;
+    uint32_t crc;
+};
+
+// One piece of the text deflated by libdeflate at level 6, with its CRC-32; all but the last made continuable.
+struct piece_job {
+    std::string_view text;
+    bool last = false;
+    std::vector<unsigned char> out;  // the piece's stream; the first piece writes into the archive instead
+    unsigned char* into = nullptr;
+    size_t capacity = 0;
+    std::optional<size_t> packed;
+    uint32_t crc = 0;
+
+    void run() {
+        crc = static_cast<uint32_t>(libdeflate_crc32(0, text.data(), text.size()));
+        std::unique_ptr<libdeflate_compressor, compressor_releaser> compressor(libdeflate_alloc_compressor(6));
+        if (!compressor) return;
+        // Room for the empty stored block a continuable stream ends with.
+        const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), text.size()) + 8;
+        if (!into) {
+            out.resize(bound);
+            into = out.data();
+            capacity = bound;
+        }
+        if (capacity < bound) return;
+        const size_t written = libdeflate_deflate_compress(compressor.get(), text.data(), text.size(), into, capacity - 8);
+        if (written == 0) return;
+        packed = last ? std::optional<size_t>(written) : make_continuable(into, written, text.size());
+    }
+};
+
+// The text as one raw DEFLATE stream in `into`, deflated in pieces on up to `threads` threads: each piece is
+// libdeflate's own stream of it (whole-buffer, so it cannot go on from the piece before; that costs the first
+// few hundred bytes of each piece a reference back), all but the last then made continuable, which takes a
+// pass of zlib's inflate over the piece's stream; the pieces before the last are a little shorter for it.
+// Nothing when it does not work out (memory, no stream boundary found): the caller deflates in one call.
+std::optional<deflated> deflate_in_pieces(std::string_view text, unsigned char* into, size_t capacity, unsigned threads) {
+    if (threads < 2) return std::nullopt;
+    // The last piece needs no inflate pass: give it this much more text than the others.
+    constexpr double last_share = 1.2;
+    const double unit = static_cast<double>(text.size()) / (threads - 1 + last_share);
+    std::vector<piece_job> jobs(threads);
+    size_t at = 0;
+    for (unsigned i = 0; i < threads; ++i) {
+        const size_t length = i + 1 == threads ? text.size() - at : static_cast<size_t>(unit);
+        jobs[i].text = text.substr(at, length);
+        jobs[i].last = i + 1 == threads;
+        at += length;
+    }
+    jobs[0].into = into;
+    jobs[0].capacity = capacity;
+    std::vector<std::thread> running;
+    try {
+        for (unsigned i = 1; i < threads; ++i) running.emplace_back([&job = jobs[i]] { job.run(); });
+    } catch (const std::system_error&) {
+        // Fewer threads than pieces: the rest run here, one after another.
+    }
+    jobs[0].run();
+    for (size_t i = running.size() + 1; i < threads; ++i) jobs[i].run();
+    for (auto& thread : running) thread.join();
+
+    deflated whole{0, 0};
+    for (auto& job : jobs) {
+        if (!job.packed) return std::nullopt;
+        if (&job != &jobs[0]) {
+            if (*job.packed > capacity - whole.packed) return std::nullopt;
+            std::memcpy(into + whole.packed, job.out.data(), *job.packed);
+        }
+        whole.packed += *job.packed;
+        whole.crc = &job == &jobs[0] ? job.crc
+                                     : static_cast<uint32_t>(crc32_combine(whole.crc, job.crc, static_cast<z_off_t>(job.text.size())));
+    }
+    return whole;
+}
+
 }  // namespace
 
 bool looks_like_archive(std::string_view bytes) {
@@ -120,7 +260,7 @@ bool looks_like_archive(std::string_view bytes) {
 // Written directly rather than through libzip, so the whole text is deflated in one call of libdeflate
 // (several times faster than zlib's streaming) into the buffer that becomes the file. The layout is what
 // libzip wrote before: local header, data, one central directory entry (Unix, mode 0600), end record.
-result<std::string> write_project_archive(std::string_view json, std::time_t saved_at) {
+result<std::string> write_project_archive(std::string_view json, std::time_t saved_at, unsigned threads) {
     static_assert(std::char_traits<char>::length(project_entry_name) == 12);
     constexpr size_t local_size = 30 + 12, central_size = 46 + 12, end_size = 22;
     // No zip64: the page cannot hold a text near 4 GB anyway.
@@ -130,11 +270,15 @@ result<std::string> write_project_archive(std::string_view json, std::time_t sav
     const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), json.size());
 
     std::string bytes;
-    bytes.resize(local_size + bound + central_size + end_size);
-    const size_t packed =
-        libdeflate_deflate_compress(compressor.get(), json.data(), json.size(), bytes.data() + local_size, bound);
+    // Pieces add a stored block's 5 bytes each and lose little: room for a few more.
+    bytes.resize(local_size + bound + 64 + central_size + end_size);
+    auto* data = reinterpret_cast<unsigned char*>(bytes.data() + local_size);
+    // A large text is deflated on every core (up to four), so that the save takes less than one deflate.
+    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    auto pieces = json.size() >= piece_threshold ? deflate_in_pieces(json, data, bound + 64, threads) : std::nullopt;
+    size_t packed = pieces ? pieces->packed : libdeflate_deflate_compress(compressor.get(), json.data(), json.size(), data, bound);
     if (packed == 0 || packed >= 0xffffffffu - local_size) return fail("cannot pack the project: it does not compress");
-    const uint32_t crc = static_cast<uint32_t>(libdeflate_crc32(0, json.data(), json.size()));
+    const uint32_t crc = pieces ? pieces->crc : static_cast<uint32_t>(libdeflate_crc32(0, json.data(), json.size()));
     const auto [dos_time, dos_date] = dos_time_of(saved_at);
     const auto size = static_cast<uint32_t>(json.size());
     const auto packed32 = static_cast<uint32_t>(packed);

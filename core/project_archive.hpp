@@ -15,8 +15,9 @@ namespace rq::core {
 inline constexpr const char* project_entry_name = "project.json";
 
 // A standard zip with the single entry "project.json" holding `json`, DEFLATE at level 6 (libdeflate), the
-// entry stamped with `saved_at` in local time; no folders, no comment.
-result<std::string> write_project_archive(std::string_view json, std::time_t saved_at);
+// entry stamped with `saved_at` in local time; no folders, no comment. From 4 MiB the text is deflated in
+// pieces on `threads` threads (0: one a core, up to four) into the entry's one DEFLATE stream.
+result<std::string> write_project_archive(std::string_view json, std::time_t saved_at, unsigned threads = 0);
 
 // The text of "project.json". Fails with "not a zip archive" for other bytes, and names the
 // problem for a damaged archive or one without the entry.

@@ -61,6 +61,45 @@ TEST(ProjectArchive, RoundTripsLargeAndEmptyText) {
     }
 }
 
+// Large texts are deflated in pieces, one stream made of several: every reader must see one stream of the whole
+// text, and the pieces must cost next to nothing in size beside one libdeflate call.
+TEST(ProjectArchive, TextInPiecesIsOneStreamOfTheWholeText) {
+    std::string script, noise, bytes, accented;
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    while (script.size() < (9u << 20)) script += "{\"type\":\"action\",\"text\":\"He looks out at the rain " + std::to_string(next() % 97) + ".\"},";
+    for (size_t i = 0; i < (6u << 20); ++i) noise.push_back("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[next() >> 26]);
+    for (size_t i = 0; i < (5u << 20); ++i) bytes.push_back(static_cast<char>(next() >> 24));  // stored blocks
+    while (accented.size() < (4u << 20) + 1) accented += "Nuit blanche ✓ — «Ça tourne» 映画 ";
+    const struct {
+        const char* name;
+        const std::string& text;
+    } cases[] = {{"script", script}, {"picture data", noise}, {"random bytes", bytes}, {"just over the threshold", accented}};
+    for (const auto& [name, text] : cases) {
+        auto single = rq::core::write_project_archive(text, 0, 1);
+        ASSERT_TRUE(single) << single.error();
+        for (unsigned threads : {2u, 3u, 4u}) {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(threads) + " threads");
+            auto archive = rq::core::write_project_archive(text, 0, threads);
+            ASSERT_TRUE(archive) << archive.error();
+            auto back = rq::core::read_project_archive(archive.value());
+            ASSERT_TRUE(back) << back.error();
+            EXPECT_TRUE(back.value() == text);
+            EXPECT_LE(archive.value().size(), single.value().size() * 1005 / 1000 + 100 * threads);
+            if (threads == 3 && text.size() < (5u << 20)) {
+                // zlib's inflate (through Python) reads the same stream.
+                auto seen = inspect_with_python(archive.value());
+                EXPECT_TRUE(seen.size() > text.size() && seen.compare(seen.size() - text.size(), text.size(), text) == 0);
+            }
+        }
+    }
+}
+
 // An archive written by Python's zipfile, `method` "stored" or "deflated", in one of these layouts.
 enum class layout { plain, streamed, crowded, misleading };  // streamed: a data descriptor; crowded: another
 // entry first, an extra field in project.json's headers and a comment; misleading: also an end record's
