@@ -52,15 +52,19 @@ function isDocument(content: unknown): boolean {
   return !!content && typeof content === 'object' && !Array.isArray(content) && (content as { type?: unknown }).type === 'doc';
 }
 
-// Parses a project file's text into the record to install; refuses what is no project of ours.
-export function parseProjectText(text: string): { record: Record<string, unknown>; isFullProject: boolean } {
+// Parses a project file's text into the record to install; refuses what is no project of ours. `nestingChecked`:
+// the host's project reader has counted the levels (by the same limit), so the walk over every node is spared.
+export function parseProjectText(
+  text: string,
+  nestingChecked = false,
+): { record: Record<string, unknown>; isFullProject: boolean } {
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
   } catch {
     throw new Error(notJson);
   }
-  if (nestsDeeperThan(parsed, maxNestingDepth)) throw new Error(tooDeep);
+  if (!nestingChecked && nestsDeeperThan(parsed, maxNestingDepth)) throw new Error(tooDeep);
   if (!parsed || typeof parsed !== 'object' || Array.isArray(parsed)) {
     throw new Error('the file does not hold a ReelQuill project');
   }

@@ -16,7 +16,8 @@ export async function readProjectAnswer(
   let read: ProjectRecord;
   try {
     const text = 'text' in answer ? answer.text : await receiveHandoff(answer, progress);
-    read = parseProjectText(text);
+    // The host's check counts the levels too, and is waited for below.
+    read = parseProjectText(text, answer.checked !== undefined);
   } catch (error) {
     // The host's reason first: it words every refusal, and the page's parse only knows "not JSON".
     await answer.checked;
