@@ -32,6 +32,8 @@ export type Scheduler = (run: () => void) => () => void;
 export interface PaginationOptions {
   measurer?: Measurer;
   schedule?: Scheduler;
+  // When the first layout runs; `schedule` when only that is given.
+  firstSchedule?: Scheduler;
 }
 
 export const paginationKey = new PluginKey<PaginationState>('pagination');
@@ -46,6 +48,16 @@ export const frameScheduler: Scheduler = (run) => {
   }
   const id = setTimeout(run, 0);
   return () => clearTimeout(id);
+};
+
+// Runs `run` in a task after the next frame has been drawn.
+export const afterFrameScheduler: Scheduler = (run) => {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const cancelFrame = frameScheduler(() => (timer = setTimeout(run, 0)));
+  return () => {
+    cancelFrame();
+    clearTimeout(timer);
+  };
 };
 
 function layoutTransaction(view: EditorView, meta: PaginationMeta): Transaction {
@@ -106,6 +118,7 @@ class PaginationView {
     private readonly view: EditorView,
     private readonly measurer: Measurer,
     private readonly schedule: Scheduler,
+    private readonly firstSchedule: Scheduler,
   ) {
     view.dom.parentNode?.insertBefore(this.sheets.layer, view.dom);
     this.sheets.setCount(paginationKey.getState(view.state)!.pageCount);
@@ -149,7 +162,10 @@ class PaginationView {
   private request(): void {
     delete this.sheets.layer.dataset.laidOut;
     if (this.cancel) return;
-    this.cancel = this.schedule(() => {
+    // The first layout waits for the text's first frame: the script shows at once and its pages follow in the next
+    // frame. Later ones run before the frame, so an edit never shows on the old pages.
+    const schedule = this.laidOut ? this.schedule : this.firstSchedule;
+    this.cancel = schedule(() => {
       this.cancel = null;
       this.layout();
     });
@@ -286,6 +302,12 @@ export function paginationPlugin(options: PaginationOptions = {}): Plugin<Pagina
         style: `padding-top: ${textTop}px; min-height: ${surfaceHeight(paginationKey.getState(state)!.pageCount)}px`,
       }),
     },
-    view: (view) => new PaginationView(view, options.measurer ?? createDomMeasurer(), options.schedule ?? frameScheduler),
+    view: (view) =>
+      new PaginationView(
+        view,
+        options.measurer ?? createDomMeasurer(),
+        options.schedule ?? frameScheduler,
+        options.firstSchedule ?? options.schedule ?? afterFrameScheduler,
+      ),
   });
 }
