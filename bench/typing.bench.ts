@@ -1,7 +1,7 @@
 // A keystroke and an Enter in the middle of a long script, key to the end of the next frame, in the real app
 // beside its floor: a plain contenteditable page holding the same markup under the same style sheets and fonts
-// (the editor's DOM copied out of the app, with no editor behind it). The two windows are open side by side and
-// take turns key for key (A B A B), so a change in the machine's load reaches both alike.
+// (the editor's DOM copied out of the app, with no editor behind it). The windows are open side by side and take
+// turns key for key (A B A B), so a change in the machine's load reaches all alike.
 import { test } from 'vitest';
 import { type App, launchApp } from '../tests/e2e/harness/app';
 import { openFloor } from './floorPage';
@@ -15,18 +15,24 @@ const layout = process.env.BENCH_LAYOUT === 'standard' ? 'standard' : 'classic';
 // BENCH_PAGES=480 types in a script four times as long.
 const pages = Number(process.env.BENCH_PAGES ?? 120);
 
-// Installed in both pages: from the key's event to the end of the first frame drawn after it was handled (a task
-// queued from that frame's animation-frame callback runs once the frame is rendered).
+// Installed in every page: from the key's event to the end of the first frame drawn after it was handled. The
+// animation-frame callback is asked for first thing in the key's event, before the page's own handling, so the task
+// it queues is the first one after that frame is rendered: a task another part of the page queued from the same
+// frame (the Standard view sends its layout request that way) runs after it. Such tasks still hold the page before
+// the next key, so a second sample runs until the first task queued after the key's handling has run and a frame
+// and a task after it: to the page settled.
 function installProbe(): void {
-  const samples: number[] = [];
-  (window as unknown as { __keyTimes: number[] }).__keyTimes = samples;
+  const frames: number[] = [];
+  const settled: number[] = [];
+  Object.assign(window, { __keyTimes: frames, __settleTimes: settled });
   window.addEventListener(
     'keydown',
     (event) => {
       const now = performance.now();
       // The event's own time when the engine gives one on the page's clock, else the first moment the page saw it.
       const start = event.timeStamp > 0 && event.timeStamp <= now ? event.timeStamp : now;
-      setTimeout(() => requestAnimationFrame(() => setTimeout(() => samples.push(performance.now() - start), 0)), 0);
+      requestAnimationFrame(() => setTimeout(() => frames.push(performance.now() - start), 0));
+      setTimeout(() => requestAnimationFrame(() => setTimeout(() => settled.push(performance.now() - start), 0)), 0);
     },
     true,
   );
@@ -37,17 +43,19 @@ async function placeCaret(app: App, target: string): Promise<void> {
   await app.click(await app.find(target));
 }
 
-// One key in `app`, then wait until its sample is in.
-async function press(app: App, key: string): Promise<number> {
+type Sample = { frame: number; settled: number };
+
+// One key in `app`, then wait until both its samples are in.
+async function press(app: App, key: string): Promise<Sample> {
   const editable = await app.find('[contenteditable="true"]');
-  const before = await app.execute<number>(() => (window as unknown as { __keyTimes: number[] }).__keyTimes.length);
+  const before = await app.execute<number>(() => (window as unknown as { __settleTimes: number[] }).__settleTimes.length);
   await app.sendKeys(editable, key);
-  return app.evaluate<number>(
+  return app.evaluate<Sample>(
     (count: number) =>
       new Promise((done) => {
         const poll = () => {
-          const samples = (window as unknown as { __keyTimes: number[] }).__keyTimes;
-          if (samples.length > count) setTimeout(() => done(samples[count]!), 30);
+          const { __keyTimes: frames, __settleTimes: settled } = window as unknown as { __keyTimes: number[]; __settleTimes: number[] };
+          if (settled.length > count && frames.length > count) setTimeout(() => done({ frame: frames[count]!, settled: settled[count]! }), 30);
           else setTimeout(poll, 5);
         };
         poll();
@@ -56,8 +64,11 @@ async function press(app: App, key: string): Promise<number> {
   );
 }
 
-async function openApp(script: ReturnType<typeof generateScript>): Promise<App> {
-  const app = await launchApp();
+// BENCH_BASELINE=<binary> adds another build of the app (a copy named `reelquill`) to the turns, to compare two builds.
+const baseline = process.env.BENCH_BASELINE;
+
+async function openApp(script: ReturnType<typeof generateScript>, binary?: string): Promise<App> {
+  const app = await launchApp(binary ? { binary } : {});
   await app.session.setTimeouts({ script: 300_000 });
   await app.clickOn('.home-card.new');
   await app.execute((doc: unknown, pageLayout: string) => {
@@ -84,36 +95,47 @@ test(`typing in a ${pages}-page script, ${layout} pages, beside the floor`, asyn
   const script = generateScript({ ...pages120, blocks: pages120.blocks * (pages / 120), words: pages120.words * (pages / 120) });
   const middle = Math.floor(script.content!.length / 2);
   const loadBefore = loadAverage();
-  const app = await openApp(script);
-  let floor: App | undefined;
+  const apps: App[] = [];
   try {
-    floor = await openFloor(app);
-    const sides = [
-      { app, target: `.ProseMirror > :nth-child(${middle})`, keys: [] as number[], enters: [] as number[] },
-      { app: floor, target: `[contenteditable="true"] > :nth-child(${middle})`, keys: [] as number[], enters: [] as number[] },
-    ];
-    for (const side of sides) {
-      await side.app.execute(installProbe);
-      await placeCaret(side.app, side.target);
+    const target = `.ProseMirror > :nth-child(${middle})`;
+    const side = (name: string, app: App, css: string) => ({ name, app, target: css, keys: [] as Sample[], enters: [] as Sample[] });
+    const sides = [side('ReelQuill', await openApp(script), target)];
+    apps.push(sides[0]!.app);
+    if (baseline) {
+      sides.push(side('baseline', await openApp(script, baseline), target));
+      apps.push(sides[1]!.app);
+    }
+    const floor = side('floor', await openFloor(sides[0]!.app), `[contenteditable="true"] > :nth-child(${middle})`);
+    apps.push(floor.app);
+    sides.push(floor);
+    for (const { app, target } of sides) {
+      await app.execute(installProbe);
+      await placeCaret(app, target);
     }
     for (let i = 0; i < keystrokes; i++) for (const side of sides) side.keys.push(await press(side.app, 'x'));
     for (const side of sides) await placeCaret(side.app, side.target);
     for (let i = 0; i < enters; i++) for (const side of sides) side.enters.push(await press(side.app, '\uE007'));
-    const [ours, bare] = sides as [(typeof sides)[0], (typeof sides)[0]];
+    const frames = (samples: Sample[]) => samples.map((sample) => sample.frame);
+    const settled = (samples: Sample[]) => samples.map((sample) => sample.settled);
     const ratio = (a: number[], b: number[]) => `${(median(a) / median(b)).toFixed(2)}x`;
+    const rows: Array<[string, string]> = [];
+    for (const kind of ['keys', 'enters'] as const) {
+      const label = kind === 'keys' ? 'keystroke' : 'Enter';
+      for (const side of sides) {
+        rows.push([`${side.name} ${label}`, row(frames(side[kind]))]);
+        rows.push([`  to the page settled`, row(settled(side[kind]))]);
+      }
+      for (const side of sides.slice(0, -1)) {
+        rows.push([`${side.name} ${label} ratio (target <= 1.2 at 120 pages, 1.3 at 480)`, ratio(frames(side[kind]), frames(floor[kind]))]);
+        rows.push([`  to the page settled`, ratio(settled(side[kind]), settled(floor[kind]))]);
+      }
+    }
     report(
       `Key to the end of the next frame, middle of a ${script.content!.length}-block (${pages}-page) script, ${layout} pages; ` +
         `load average ${loadBefore} before, ${loadAverage()} after`,
-      [
-        ['ReelQuill keystroke', row(ours.keys)],
-        ['floor keystroke', row(bare.keys)],
-        ['keystroke ratio (target <= 1.2 at 120 pages, 1.3 at 480)', ratio(ours.keys, bare.keys)],
-        ['ReelQuill Enter', row(ours.enters)],
-        ['floor Enter', row(bare.enters)],
-        ['Enter ratio (target <= 1.2 at 120 pages, 1.3 at 480)', ratio(ours.enters, bare.enters)],
-      ],
+      rows,
     );
   } finally {
-    await Promise.all([app.close(), floor?.close()]);
+    await Promise.all(apps.map((app) => app.close()));
   }
 });
