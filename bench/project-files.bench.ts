@@ -7,9 +7,10 @@
 // transfer, packing, the atomic write); open: from the open command until the end of the first frame that
 // shows the opened project's dashboard (reading, inflating and checking in the host, the transfer, the page's
 // JSON.parse, the store, React, style, layout and paint), with the longest stretch the page did not answer
-// during it (the largest gap of a 20 ms timer). Taken apart from the open: the host call (read, inflate,
-// check), the transfer of the text into the page (the loopback handoff), the page's JSON.parse, and for
-// comparison the host call with the text through the app's scheme (the way before the handoff). Taken apart
+// during it (the largest gap of a 20 ms timer). Taken apart from the open: the host call (read and inflate;
+// the record is checked while the text travels), the transfer of the text into the page (the loopback
+// handoff), what is left of the host's check after the transfer, the page's JSON.parse, and for comparison
+// the host call with the text through the app's scheme (the way before the handoff, checked before the answer). Taken apart
 // from the save: the page's JSON text (JSON.stringify of the project), the transfer of that text into the
 // host alone (the same call with an empty path, refused only once the host has read the whole body), and the
 // host call (transfer, packing, the changed-on-disk check, the write and its fsync, the fingerprint).
@@ -68,11 +69,11 @@ test('save and open beside libdeflate alone, 10 to 200 MB', async () => {
       }, source, target);
 
       const save: number[] = [], open: number[] = [], deflate: number[] = [], inflate: number[] = [], call: number[] = [], parse: number[] = [];
-      const transfer: number[] = [], stall: number[] = [], scheme: number[] = [];
+      const transfer: number[] = [], stall: number[] = [], scheme: number[] = [], checkWait: number[] = [];
       const serialise: number[] = [], sendOnly: number[] = [], saveCall: number[] = [];
       const loadBefore = loadAverage();
       for (let round = 0; round < rounds; round++) {
-        const times = await app.evaluate<{ save: number; open: number; call: number; transfer: number; parse: number; stall: number; scheme: number; serialise: number; sendOnly: number; saveCall: number }>(async (to: string, title: string) => {
+        const times = await app.evaluate<{ save: number; open: number; call: number; transfer: number; checkWait: number; parse: number; stall: number; scheme: number; serialise: number; sendOnly: number; saveCall: number }>(async (to: string, title: string) => {
           const { store, commands, host } = (window as any).__reelquillTest;
           const frameShowing = (check: () => boolean) => new Promise<number>((done) => {
             const next = () => requestAnimationFrame(() => {
@@ -114,7 +115,8 @@ test('save and open beside libdeflate alone, 10 to 200 MB', async () => {
           await commands.openProject(to);
           const end = await frameShowing(() => (document.querySelector('.dashboard-title') as HTMLInputElement | null)?.value === title);
           clearInterval(ticker);
-          // Where the open's time goes: the host call alone (read, inflate, check), the transfer, the page's parse.
+          // Where the open's time goes: the host call alone (read, inflate), the transfer, the rest of the host's
+          // check, the page's parse.
           start = performance.now();
           const answer = await host.openProjectAnswer(to);
           const call = performance.now() - start;
@@ -122,18 +124,22 @@ test('save and open beside libdeflate alone, 10 to 200 MB', async () => {
           const text: string = 'text' in answer ? answer.text : await host.receiveHandoff(answer);
           const transfer = performance.now() - start;
           start = performance.now();
+          await answer.checked;
+          const checkWait = performance.now() - start;
+          start = performance.now();
           JSON.parse(text);
           const parse = performance.now() - start;
           // For comparison, the same answer through the app's scheme, as every open took it before the handoff.
           start = performance.now();
           await host.openProjectFile(to);
           const scheme = performance.now() - start;
-          return { save, open: end - openStart, call, transfer, parse, stall, scheme, serialise, sendOnly, saveCall };
+          return { save, open: end - openStart, call, transfer, checkWait, parse, stall, scheme, serialise, sendOnly, saveCall };
         }, target, `Benchmark ${megabytes} MB, round ${round}`);
         save.push(times.save);
         open.push(times.open);
         call.push(times.call);
         transfer.push(times.transfer);
+        checkWait.push(times.checkWait);
         parse.push(times.parse);
         stall.push(times.stall);
         scheme.push(times.scheme);
@@ -155,14 +161,15 @@ test('save and open beside libdeflate alone, 10 to 200 MB', async () => {
         [`${mb}   the rest (save queue, store, the page's work around the call)`, `${(median(save) - median(serialise) - median(saveCall)).toFixed(0)} ms (difference of medians)`],
         [`${mb} open to the dashboard's frame`, `${median(open).toFixed(0)} / ${p95(open).toFixed(0)} ms`],
         [`${mb}   longest stretch without an answer from the page`, `${median(stall).toFixed(0)} / ${p95(stall).toFixed(0)} ms`],
-        [`${mb}   of which the host call (read, inflate, check)`, `${median(call).toFixed(0)} ms (taken apart from the open)`],
-        [`${mb}   the transfer into the page`, `${median(transfer).toFixed(0)} ms`],
+        [`${mb}   of which the host call (read, inflate)`, `${median(call).toFixed(0)} ms (taken apart from the open)`],
+        [`${mb}   the transfer into the page (the host checks the record meanwhile)`, `${median(transfer).toFixed(0)} ms`],
+        [`${mb}   the host's check, waited for after the transfer`, `${median(checkWait).toFixed(0)} ms`],
         [`${mb}   and the page's JSON.parse`, `${median(parse).toFixed(0)} ms`],
         [`${mb}   (the host call with its text through the app's scheme instead)`, `${median(scheme).toFixed(0)} ms`],
         [`${mb} inflate alone`, `${median(inflate).toFixed(0)} / ${p95(inflate).toFixed(0)} ms   ratio ${(median(open) / median(inflate)).toFixed(2)}x (target <= 1.5)`],
         [`${mb} load average`, `${loadBefore} before, ${loadAverage()} after`],
       );
-      console.log(rows.slice(-14).map(([a, b]) => `${a}: ${b}`).join('\n'));
+      console.log(rows.slice(-15).map(([a, b]) => `${a}: ${b}`).join('\n'));
     }
     report(`Project files in the app beside libdeflate alone, ${rounds} interleaved rounds a size`, rows);
   } finally {
