@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
 
     std::printf("Project archive in the core beside libdeflate alone (level 6), medians of %d interleaved rounds\n",
                 rounds);
-    std::printf("%8s  %10s %10s %6s  %10s %10s %6s  %12s  %s\n", "MB", "save", "deflate", "ratio", "open", "inflate",
-                "ratio", "open+parse", "load average");
+    std::printf("%8s  %10s %10s %10s %6s  %10s %10s %6s  %12s  %s\n", "MB", "save", "1 thread", "deflate", "ratio", "open",
+                "inflate", "ratio", "open+parse", "load average");
     const libdeflate_floor floor;
     for (size_t megabytes : sizes) {
         std::string text;
@@ -135,22 +135,24 @@ int main(int argc, char** argv) {
         }
         const std::string archive = rq::core::write_project_archive(text, 0).value();
         const std::string stream = stream_of(archive);
-        std::vector<double> save, deflate, open, inflate, parse;
+        std::vector<double> save, save_one, deflate, open, inflate, parse;
         for (int round = 0; round < rounds; ++round) {
             // A B A B: each figure beside its floor, taken right after it on the same bytes.
             save.push_back(time_ms([&] { (void)rq::core::write_project_archive(text, 0); }));
             deflate.push_back(time_ms([&] { (void)floor.deflate(text); }));
+            save_one.push_back(time_ms([&] { (void)rq::core::write_project_archive(text, 0, 1); }));
             open.push_back(time_ms([&] { (void)rq::core::read_project_archive(archive); }));
             inflate.push_back(time_ms([&] { (void)floor.inflate(stream, text.size()); }));
             parse.push_back(time_ms([&] { (void)rq::core::read_project_bytes(archive); }));
         }
         const double s = median(save), d = median(deflate), o = median(open), i = median(inflate);
-        std::printf("%8.0f  %8.0f ms %7.0f ms %5.2fx  %7.0f ms %7.0f ms %5.2fx  %9.0f ms  %s\n",
-                    static_cast<double>(text.size()) / 1048576.0, s, d, s / d, o, i, o / i, median(parse),
+        std::printf("%8.0f  %8.0f ms %7.0f ms %7.0f ms %5.2fx  %7.0f ms %7.0f ms %5.2fx  %9.0f ms  %s\n",
+                    static_cast<double>(text.size()) / 1048576.0, s, median(save_one), d, s / d, o, i, o / i, median(parse),
                     load_average().c_str());
         std::fflush(stdout);
     }
-    std::printf("save: the archive in memory (deflate, CRC, headers); open: the entry inflated and its CRC checked;\n"
+    std::printf("save: the archive in memory (deflate in pieces on every core, CRC, headers); 1 thread: the same\n"
+                "deflating its pieces one after another; open: the entry inflated and its CRC checked;\n"
                 "open+parse: the project reader as the host's open_project runs it (UTF-8 check, JSON parse, limits).\n");
     return 0;
 }

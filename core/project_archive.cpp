@@ -214,7 +214,7 @@ struct piece_job {
 std::optional<deflated> deflate_in_pieces(std::string_view text, unsigned char* into, size_t capacity, unsigned threads) {
     if (threads < 2) return std::nullopt;
     // The last piece needs no inflate pass: give it this much more text than the others.
-    constexpr double last_share = 1.2;
+    constexpr double last_share = 1.15;
     const double unit = static_cast<double>(text.size()) / (threads - 1 + last_share);
     std::vector<piece_job> jobs(threads);
     size_t at = 0;
