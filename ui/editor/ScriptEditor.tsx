@@ -2,7 +2,7 @@
 import type { Editor, JSONContent } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { EditorContent, useEditor } from '@tiptap/react';
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent } from 'react';
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { message } from '../host/client';
 import { useProjectStore } from '../state/appStore';
@@ -37,13 +37,16 @@ export interface ScriptEditorProps {
 }
 
 const selectFontSize = (state: ProjectState) => editorFontSize(state.globalSettings);
+// Nothing listens for Tiptap's delete events, and their check replays each edit in a task queued before the frame.
+// One object for every render: useEditor compares its options by identity and updates the whole view on a difference.
+const coreExtensions = { delete: false } as const;
 
 function tellSplit(split: BlockSplit | null): void {
   if (split) message(splitNotice(split)).catch((error) => console.error('Failed to show a message', error));
 }
 const selectSpellcheck = (state: ProjectState) => spellcheckOn(state.globalSettings);
 
-export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standard }: ScriptEditorProps) {
+function ScriptEditorBody({ initialContent, onUpdate, onFormatChange, standard }: ScriptEditorProps) {
   const fontSize = useProjectStore(selectFontSize);
   const spellcheck = useProjectStore(selectSpellcheck);
   const [menu, setMenu] = useState<MenuState>(hiddenMenu);
@@ -93,6 +96,7 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
     extensions: loaded.extensions,
     content: loaded.content as unknown as JSONContent,
     editorProps,
+    enableCoreExtensions: coreExtensions,
     onCreate: ({ editor }) => {
       // A stored script that could not be read stays in the project as it was until the user edits,
       // so saving does not replace it with the empty document shown.
@@ -207,3 +211,6 @@ export function ScriptEditor({ initialContent, onUpdate, onFormatChange, standar
     </div>
   );
 }
+
+// The element under the cursor re-renders the application around the editor; the editor renders only for its own props.
+export const ScriptEditor = memo(ScriptEditorBody);

@@ -3,7 +3,7 @@
 import type { Editor } from '@tiptap/core';
 import type { Command } from '@tiptap/pm/state';
 import { CaseSensitive, ChevronDown, ChevronUp, Replace, WholeWord, X } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
+import { memo, useCallback, useEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
 import { closeFind, findStep, openFind, replaceAll, replaceCurrent, setFindQuery, showReplace } from './commands';
 import type { FindQuery } from './findMatches';
 import { currentIndex, findState, type FindState } from './findState';
@@ -44,7 +44,7 @@ function modKey(event: { ctrlKey: boolean; metaKey: boolean; altKey: boolean; ke
   return (event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === key;
 }
 
-export function FindBar({ editor }: { editor: Editor }) {
+function FindBarBody({ editor }: { editor: Editor }) {
   const { state, index } = useFindState(editor);
   const [replacement, setReplacement] = useState('');
   const findField = useRef<HTMLInputElement>(null);
@@ -159,3 +159,6 @@ export function FindBar({ editor }: { editor: Editor }) {
     </div>
   );
 }
+
+// It follows the editor's transactions itself: the application rendering around it leaves it alone.
+export const FindBar = memo(FindBarBody);

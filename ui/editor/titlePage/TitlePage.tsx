@@ -1,5 +1,5 @@
 // The title page sheet above the script: title, author, contact and draft date, written straight into the metadata.
-import type { ChangeEvent } from 'react';
+import { memo, type ChangeEvent } from 'react';
 import { useProjectStore } from '../../state/appStore';
 import type { ProjectState } from '../../state/store';
 import { spellcheckOn } from '../editorSettings';
@@ -18,7 +18,7 @@ const selectUpdateMetadata = (state: ProjectState) => state.updateMetadata;
 export const contactHint = 'Contact Info\nPhone / Email\nAddress';
 export const draftDateHint = 'Draft Date';
 
-export function TitlePage() {
+function TitlePageBody() {
   const title = useProjectStore(selectTitle);
   const author = useProjectStore(selectAuthor);
   const contact = useProjectStore(selectContact);
@@ -47,3 +47,7 @@ export function TitlePage() {
     </div>
   );
 }
+
+// It reads the store itself, so the script view rendering again (the element under the cursor changed) skips it:
+// each render writes its inputs' attributes again.
+export const TitlePage = memo(TitlePageBody);
