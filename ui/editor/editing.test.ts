@@ -177,6 +177,19 @@ describe('placeholders', () => {
     expect(hintShown()).toEqual(expected);
   });
 
+  test('the hint follows the cursor through edits and moves', () => {
+    setDocument(editor, doc(character('JOHN<a>'), p()));
+    pressKey(editor, 'Enter');
+    expect(hintShown()).toEqual(['dialogue: Write some dialog for your character to say.']);
+    typeText(editor, 'x');
+    expect(hintShown()).toBeNull();
+    const { from } = editor.state.selection;
+    editor.commands.deleteRange({ from: from - 1, to: from });
+    expect(hintShown()).toEqual(['dialogue: Write some dialog for your character to say.']);
+    editor.commands.setTextSelection(2);
+    expect(hintShown()).toBeNull();
+  });
+
   test('nothing is hinted while the editor is not editable', () => {
     setDocument(editor, doc(sceneHeading('<a>'), p()));
     editor.setEditable(false);
