@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Renders the logo's vector source into the 1080 x 1080 logo and the application icons.
+# Renders the logo's vector source into the interface's 128 x 128 logo and the application icons.
 # Needs rsvg-convert (librsvg2-bin), ImageMagick and png2icns (icnsutils); the results are committed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=ui/assets/logo.svg
 out=host/icons
-rsvg-convert -w 1080 -h 1080 "$src" -o ui/public/logo.png
+rsvg-convert -w 128 -h 128 "$src" -o ui/public/logo.png
 for size in 16 32 48 64 128 256 512; do rsvg-convert -w $size -h $size "$src" -o "/tmp/reelquill-icon-$size.png"; done
 cp /tmp/reelquill-icon-32.png "$out/32x32.png"
 cp /tmp/reelquill-icon-128.png "$out/128x128.png"

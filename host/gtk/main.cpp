@@ -28,6 +28,7 @@ constexpr const char* usage =
 
 struct application_state {
     bool automation = false;
+    bool shown = false;
     std::unique_ptr<rq::main_window> window;
 };
 
@@ -41,13 +42,12 @@ int on_command_line(GApplication* app, GApplicationCommandLine* command_line, gp
 #endif
     int argc = 0;
     rq::g_strv_ptr argv(g_application_command_line_get_arguments(command_line, &argc));
-    if (!state->window) {
+    if (!state->shown) {
+        state->shown = true;
         rq::main_window_options options;
-        options.automation = state->automation;
         options.application = GTK_APPLICATION(app);
         for (int i = 0; i < argc; ++i) options.launch_args.emplace_back(argv.get()[i]);
-        state->window = std::make_unique<rq::main_window>(std::move(options));
-        state->window->show();
+        state->window->show(std::move(options));
         return 0;
     }
     std::vector<std::string> paths;
@@ -115,6 +115,10 @@ int main(int argc, char** argv) {
 #endif
     }
 
+    // The page starts loading before the application registers on the session bus (and GTK's application start-up
+    // after it), so its web process starts meanwhile. A start that only hands its files to the running window
+    // drops it unshown.
+    state.window = std::make_unique<rq::main_window>(state.automation);
     rq::g_object_ptr<GtkApplication> app(gtk_application_new(id, flags));
     g_signal_connect(app.get(), "command-line", G_CALLBACK(on_command_line), &state);
     const int status = g_application_run(G_APPLICATION(app.get()), argc, argv);

@@ -42,7 +42,7 @@ WebKitWebContext* create_context(bool automation) {
     return context;
 }
 
-// The window icon is the logo the interface ships with.
+// The window icon is the logo the interface ships with (128 px, the size GTK's About box shows it at).
 GdkPixbuf* decode_window_icon() {
     auto logo = serve_resource(embedded_resources(), "/logo.png");
     if (!logo || logo.value().path != "/logo.png") return nullptr;
@@ -51,12 +51,13 @@ GdkPixbuf* decode_window_icon() {
     if (!gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr) ||
         !gdk_pixbuf_loader_close(loader.get(), nullptr))
         return nullptr;
-    GdkPixbuf* full = gdk_pixbuf_loader_get_pixbuf(loader.get());
-    return full ? gdk_pixbuf_scale_simple(full, 128, 128, GDK_INTERP_BILINEAR) : nullptr;
+    GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader.get());
+    if (!icon) return nullptr;
+    if (gdk_pixbuf_get_width(icon) == 128 && gdk_pixbuf_get_height(icon) == 128) return GDK_PIXBUF(g_object_ref(icon));
+    return gdk_pixbuf_scale_simple(icon, 128, 128, GDK_INTERP_BILINEAR);
 }
 
-// Decoding and scaling the 1080 px logo takes a few hundred milliseconds on a loaded machine: done on a worker
-// thread, so the main loop goes on starting the page meanwhile.
+// Decoded on a worker thread, so the main loop goes on starting the page meanwhile.
 void set_window_icon_later(GtkWindow* window) {
     GTask* task = g_task_new(window, nullptr, +[](GObject* source, GAsyncResult* result, gpointer) {
         g_object_ptr<GdkPixbuf> icon(static_cast<GdkPixbuf*>(g_task_propagate_pointer(G_TASK(result), nullptr)));
@@ -179,22 +180,9 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
 
 }  // namespace
 
-main_window::main_window(main_window_options options) : m_options(std::move(options)) {
+main_window::main_window(bool automation) : m_automation(automation) {
 #ifdef REELQUILL_TEST_BUILD
-    bench::startup_mark("window-begin");
-#endif
-    create_window();
-#ifdef REELQUILL_TEST_BUILD
-    bench::startup_mark("window-created");
-#endif
-    m_gtk = std::make_unique<gtk_platform>(m_window);
-    m_os = m_gtk.get();
-#ifdef REELQUILL_TEST_BUILD
-    m_scripted = make_scripted_platform(*m_gtk);
-    if (m_scripted) m_os = m_scripted.get();
-#endif
-    register_app_commands(m_router, *m_os, m_options.launch_args);
-#ifdef REELQUILL_TEST_BUILD
+    bench::startup_mark("page-begin");
     m_first_frame_probe = bench::milliseconds_since_launch() >= 0;
     if (m_first_frame_probe) {
         m_router.add("bench_first_frame", [](ipc_request& request, ipc_responder respond) {
@@ -207,23 +195,19 @@ main_window::main_window(main_window_options options) : m_options(std::move(opti
         });
     }
 #endif
-
     m_router.add("handed_files", [this](ipc_request&, ipc_responder respond) {
         respond(ipc_response::json(json::string_array(std::exchange(m_handed_files, {}))));
     });
 
-#ifdef REELQUILL_TEST_BUILD
-    bench::startup_mark("commands-registered");
-#endif
-    m_context = create_context(m_options.automation);
+    // The page's requests reach the router from the main loop, which turns only after `show` has registered
+    // the rest of the commands.
+    m_context = create_context(m_automation);
     register_app_scheme(m_context, m_router, &m_view);
 #ifdef REELQUILL_TEST_BUILD
     bench::startup_mark("context-created");
 #endif
     create_web_view();
-    connect_view_signals();
-    connect_downloads();
-    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+    connect_page_signals();
 #ifdef REELQUILL_TEST_BUILD
     bench::startup_mark("view-created");
     if (bench::startup_log_enabled()) {
@@ -248,10 +232,15 @@ main_window::main_window(main_window_options options) : m_options(std::move(opti
         }), nullptr);
     }
 #endif
+    // The web process starts here.
     webkit_web_view_load_uri(m_view, start_url);
+#ifdef REELQUILL_TEST_BUILD
+    bench::startup_mark("load-requested");
+#endif
 }
 
 main_window::~main_window() {
+    if (m_view) g_object_unref(m_view);
     if (m_context) g_object_unref(m_context);
 }
 
@@ -293,13 +282,16 @@ void main_window::create_web_view() {
 #endif
 
     WebKitSettings* settings = webkit_settings_new_with_settings(
-        "enable-developer-extras", m_options.automation, "enable-write-console-messages-to-stdout", TRUE,
+        "enable-developer-extras", m_automation, "enable-write-console-messages-to-stdout", TRUE,
         "javascript-can-open-windows-automatically", FALSE, "enable-back-forward-navigation-gestures", FALSE,
         "enable-html5-local-storage", TRUE, nullptr);
 
     m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "user-content-manager",
                                           scripts, "settings", settings, "is-controlled-by-automation",
-                                          m_options.automation, nullptr));
+                                          m_automation, nullptr));
+    // Held from here on: the view lives before the window that shows it (and without one in a start that only
+    // hands its files to the running window).
+    g_object_ref_sink(m_view);
     g_object_unref(scripts);
     g_object_unref(settings);
 
@@ -310,13 +302,47 @@ void main_window::create_web_view() {
     gtk_widget_set_size_request(GTK_WIDGET(m_view), 800, 600);
 }
 
-void main_window::connect_view_signals() {
+void main_window::connect_page_signals() {
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-    g_signal_connect(m_view, "script-dialog", G_CALLBACK(on_script_dialog), m_os);
     // Never a second window.
     g_signal_connect(m_view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
         return nullptr;
     }), nullptr);
+    // Page zoom stays at 100 %, whatever shortcut or gesture asks for another.
+    g_signal_connect(m_view, "notify::zoom-level", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) {
+        if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
+    }), nullptr);
+    // WebKitGTK binds cut, copy, paste and select all, but not undo and redo. Connected after WebKit's
+    // own handler, this sees only the keys the page left unhandled (an editor's own undo wins).
+    g_signal_connect_after(m_view, "key-press-event", G_CALLBACK(+[](GtkWidget* view, GdkEventKey* key, gpointer) -> gboolean {
+        const guint modifiers = key->state & gtk_accelerator_get_default_mod_mask();
+        const guint letter = gdk_keyval_to_lower(key->keyval);
+        const bool undo = modifiers == GDK_CONTROL_MASK && letter == GDK_KEY_z;
+        const bool redo = (modifiers == (GDK_CONTROL_MASK | GDK_SHIFT_MASK) && letter == GDK_KEY_z) ||
+                          (modifiers == GDK_CONTROL_MASK && letter == GDK_KEY_y);
+        if (!undo && !redo) return FALSE;
+        webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(view), undo ? WEBKIT_EDITING_COMMAND_UNDO
+                                                                             : WEBKIT_EDITING_COMMAND_REDO);
+        return TRUE;
+    }), nullptr);
+
+    if (m_automation) {
+        g_signal_connect(m_context, "automation-started", G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
+            WebKitApplicationInfo* info = webkit_application_info_new();
+            webkit_application_info_set_name(info, identity::product_name);
+            webkit_application_info_set_version(info, REELQUILL_VERSION_MAJOR, REELQUILL_VERSION_MINOR,
+                                                REELQUILL_VERSION_PATCH);
+            webkit_automation_session_set_application_info(session, info);
+            webkit_application_info_unref(info);
+            g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer v) {
+                return static_cast<WebKitWebView*>(v);
+            }), view);
+        }), m_view);
+    }
+}
+
+void main_window::connect_window_signals() {
+    g_signal_connect(m_view, "script-dialog", G_CALLBACK(on_script_dialog), m_os);
     // window.close() and the end of an automation session close the app.
     g_signal_connect(m_view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) {
         gtk_widget_destroy(GTK_WIDGET(window));
@@ -343,37 +369,6 @@ void main_window::connect_view_signals() {
         const char* title = webkit_web_view_get_title(view);
         gtk_window_set_title(GTK_WINDOW(window), title && *title ? title : identity::product_name);
     }), m_window);
-    // Page zoom stays at 100 %, whatever shortcut or gesture asks for another.
-    g_signal_connect(m_view, "notify::zoom-level", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) {
-        if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
-    }), nullptr);
-    // WebKitGTK binds cut, copy, paste and select all, but not undo and redo. Connected after WebKit's
-    // own handler, this sees only the keys the page left unhandled (an editor's own undo wins).
-    g_signal_connect_after(m_view, "key-press-event", G_CALLBACK(+[](GtkWidget* view, GdkEventKey* key, gpointer) -> gboolean {
-        const guint modifiers = key->state & gtk_accelerator_get_default_mod_mask();
-        const guint letter = gdk_keyval_to_lower(key->keyval);
-        const bool undo = modifiers == GDK_CONTROL_MASK && letter == GDK_KEY_z;
-        const bool redo = (modifiers == (GDK_CONTROL_MASK | GDK_SHIFT_MASK) && letter == GDK_KEY_z) ||
-                          (modifiers == GDK_CONTROL_MASK && letter == GDK_KEY_y);
-        if (!undo && !redo) return FALSE;
-        webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(view), undo ? WEBKIT_EDITING_COMMAND_UNDO
-                                                                             : WEBKIT_EDITING_COMMAND_REDO);
-        return TRUE;
-    }), nullptr);
-
-    if (m_options.automation) {
-        g_signal_connect(m_context, "automation-started", G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
-            WebKitApplicationInfo* info = webkit_application_info_new();
-            webkit_application_info_set_name(info, identity::product_name);
-            webkit_application_info_set_version(info, REELQUILL_VERSION_MAJOR, REELQUILL_VERSION_MINOR,
-                                                REELQUILL_VERSION_PATCH);
-            webkit_automation_session_set_application_info(session, info);
-            webkit_application_info_unref(info);
-            g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer v) {
-                return static_cast<WebKitWebView*>(v);
-            }), view);
-        }), m_view);
-    }
 }
 
 void main_window::connect_downloads() {
@@ -391,7 +386,25 @@ gboolean main_window::ask_before_closing() {
     return TRUE;
 }
 
-void main_window::show() {
+void main_window::show(main_window_options options) {
+    m_options = std::move(options);
+#ifdef REELQUILL_TEST_BUILD
+    bench::startup_mark("window-begin");
+#endif
+    create_window();
+    m_gtk = std::make_unique<gtk_platform>(m_window);
+    m_os = m_gtk.get();
+#ifdef REELQUILL_TEST_BUILD
+    m_scripted = make_scripted_platform(*m_gtk);
+    if (m_scripted) m_os = m_scripted.get();
+#endif
+    register_app_commands(m_router, *m_os, m_options.launch_args);
+    connect_window_signals();
+    connect_downloads();
+    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+#ifdef REELQUILL_TEST_BUILD
+    bench::startup_mark("window-created");
+#endif
     gtk_widget_show_all(GTK_WIDGET(m_window));
     gtk_window_present(m_window);
     gtk_widget_grab_focus(GTK_WIDGET(m_view));

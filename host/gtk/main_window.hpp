@@ -15,18 +15,21 @@ namespace rq {
 
 struct main_window_options {
     std::vector<std::string> launch_args;
-    bool automation = false;  // test builds: accept WebDriver sessions
     GtkApplication* application = nullptr;  // the window keeps it running
 };
 
+// Made in two steps: the page starts loading first (its web process starts while the application registers on
+// the session bus), then the window around it is made and shown once the command line is known.
 class main_window {
 public:
-    explicit main_window(main_window_options options);
+    // Starts the page. `automation` (test builds) lets WebDriver sessions drive it.
+    explicit main_window(bool automation);
     ~main_window();
     main_window(const main_window&) = delete;
     main_window& operator=(const main_window&) = delete;
 
-    void show();
+    // Makes the window around the page, with the host's commands for this start's arguments, and shows it. Once.
+    void show(main_window_options options);
     gboolean ask_before_closing();
     // Files a later start of the application passed on: the page is told, takes them with
     // `handed_files` and opens them as it opens a dropped file; the window comes to the front.
@@ -35,10 +38,12 @@ public:
 private:
     void create_window();
     void create_web_view();
-    void connect_view_signals();
+    void connect_page_signals();
+    void connect_window_signals();
     void connect_downloads();
 
     main_window_options m_options;
+    bool m_automation = false;
     GtkWindow* m_window = nullptr;
     WebKitWebContext* m_context = nullptr;
     WebKitWebView* m_view = nullptr;
