@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -188,7 +189,16 @@ struct piece_job {
     std::optional<size_t> packed;
     uint32_t crc = 0;
 
-    void run() {
+    // Runs on a thread of its own: out of memory leaves `packed` empty rather than ending the process.
+    void run() noexcept {
+        try {
+            deflate();
+        } catch (const std::bad_alloc&) {
+            packed.reset();
+        }
+    }
+
+    void deflate() {
         crc = static_cast<uint32_t>(libdeflate_crc32(0, text.data(), text.size()));
         std::unique_ptr<libdeflate_compressor, compressor_releaser> compressor(libdeflate_alloc_compressor(6));
         if (!compressor) return;
