@@ -8,10 +8,11 @@ import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
 import type { Transaction } from '@tiptap/pm/state';
 import { layoutOnlyMeta } from '../pagination/paginationPlugin';
 
-// A script of up to 5,000 blocks goes in at once: each slice costs a pass of every plugin, a view update and a layout
-// of its pages of its own, and a 120-page script in slices of 1,000 blocks took twice as long to show with its pages
-// as the engine takes to lay it out whole. A slice of 5,000 blocks takes a second or two on a slow machine.
-export const sliceLimits = { blocks: 5_000, chars: 1_000_000 };
+// A script of up to 5,000 blocks and 250,000 characters (a 120-page screenplay is 3,000 and about 170,000) goes in at
+// once: each slice costs a pass of every plugin, a view update and a layout of its pages of its own, and that script
+// in slices of 1,000 blocks took twice as long to show with its pages as the engine takes to lay it out whole. Such a
+// slice takes a second or two to lay out on a slow machine.
+export const sliceLimits = { blocks: 5_000, chars: 250_000 };
 
 // Set on a slice's transaction: where the blocks loaded so far end after it.
 const sliceMeta = 'loadSlice';

@@ -32,7 +32,7 @@ export type Scheduler = (run: () => void) => () => void;
 export interface PaginationOptions {
   measurer?: Measurer;
   schedule?: Scheduler;
-  // When the first layout runs; `schedule` when only that is given.
+  // When the first layout reads (then it draws at the next `schedule`); `schedule` alone reads and draws it at once.
   firstSchedule?: Scheduler;
 }
 
@@ -111,6 +111,7 @@ class PaginationView {
   private laidOut = false;
   private width = 0;
   private cancel: (() => void) | null = null;
+  private readonly drawFirstLater: boolean;
   private readonly sheets = new PageSheets();
   private readonly resize: ResizeObserver | null = null;
 
@@ -120,6 +121,7 @@ class PaginationView {
     private readonly schedule: Scheduler,
     private readonly firstSchedule: Scheduler,
   ) {
+    this.drawFirstLater = firstSchedule !== schedule;
     view.dom.parentNode?.insertBefore(this.sheets.layer, view.dom);
     this.sheets.setCount(paginationKey.getState(view.state)!.pageCount);
     if (typeof ResizeObserver === 'function') {
@@ -204,15 +206,28 @@ class PaginationView {
     const flow = flowBoxes(metrics, pageGeometry(footer), head, state.full ? undefined : this.points[head]);
     const patch = this.patch(state.decorations, boxes, metrics, starts, flow.breaks, head);
 
-    this.metrics = metrics;
-    this.points = [...this.points.slice(0, head), ...flow.points];
-    this.starts = starts;
-    this.footer = footer;
-    this.laidOut = true;
-    // Most keystrokes move no break: then nothing is redrawn and no transaction is made.
-    if (patch.remove.length === 0 && patch.add.length === 0 && flow.pageCount === state.pageCount) settled.add(state);
-    else view.dispatch(layoutTransaction(view, { layout: { ...patch, pageCount: flow.pageCount } }));
-    this.sheets.layer.dataset.laidOut = String(flow.pageCount);
+    const draw = () => {
+      this.metrics = metrics;
+      this.points = [...this.points.slice(0, head), ...flow.points];
+      this.starts = starts;
+      this.footer = footer;
+      this.laidOut = true;
+      // Most keystrokes move no break: then nothing is redrawn and no transaction is made.
+      if (patch.remove.length === 0 && patch.add.length === 0 && flow.pageCount === state.pageCount) settled.add(state);
+      else view.dispatch(layoutTransaction(view, { layout: { ...patch, pageCount: flow.pageCount } }));
+      this.sheets.layer.dataset.laidOut = String(flow.pageCount);
+    };
+    if (this.laidOut || !this.drawFirstLater) return draw();
+    // The first layout reads in a task after the text's frame and draws in a task after the next frame: the text's
+    // layout is fresh for the reads, and no frame waits for both the reading and the pages' own layout. An edit in
+    // between makes what was read stale.
+    const read = view.state;
+    this.cancel = this.firstSchedule(() => {
+      this.cancel = null;
+      if (view.isDestroyed) return;
+      if (view.state.doc !== read.doc || paginationKey.getState(view.state) !== state) this.request();
+      else draw();
+    });
   }
 
   // A margin break still drawn on a measured box (kept through an edit in a block's text) made its gap that much larger.
