@@ -12,7 +12,7 @@ mkdir -p "$out/corpus/project_reader"
 
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Icore core/fuzz/project_archive_fuzz.cpp core/project_archive.cpp \
-  $(pkg-config --cflags --libs libzip libdeflate) -o "$out/project_archive_fuzz"
+  $(pkg-config --cflags --libs libzip libdeflate zlib) -o "$out/project_archive_fuzz"
 
 fonts=/usr/share/fonts/truetype/dejavu
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
@@ -20,7 +20,7 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
   core/plain_text_export.cpp core/pdf_layout.cpp core/pdf_text.cpp core/standard_font_widths.cpp \
   core/bundled_fonts.cpp core/layout/page_options.cpp core/layout/column_wrap.cpp core/layout/standard_format.cpp \
   core/layout/standard_pages.cpp core/layout/standard_text.cpp core/breakdown/scene_model.cpp core/breakdown/reports.cpp core/continued_cues.cpp \
-  core/project_reader.cpp core/project_archive.cpp core/file_service.cpp $(pkg-config --cflags --libs libzip libdeflate) \
+  core/project_reader.cpp core/project_archive.cpp core/file_service.cpp $(pkg-config --cflags --libs libzip libdeflate zlib) \
   core/text/font_catalogue.cpp core/text/line_breaks.cpp core/text/shaping.cpp \
   -DREELQUILL_FONT_MONO="\"$fonts/DejaVuSansMono.ttf\"" -DREELQUILL_FONT_MONO_BOLD="\"$fonts/DejaVuSansMono-Bold.ttf\"" \
   -DREELQUILL_FONT_SANS="\"$fonts/DejaVuSans.ttf\"" -DREELQUILL_FONT_SANS_BOLD="\"$fonts/DejaVuSans-Bold.ttf\"" \
@@ -29,7 +29,7 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Icore core/fuzz/project_reader_fuzz.cpp core/project_reader.cpp core/project_archive.cpp core/file_service.cpp \
   core/export_payload.cpp core/script_document.cpp core/script_json.cpp core/layout/page_options.cpp \
-  $(pkg-config --cflags --libs simdjson libzip libdeflate) -o "$out/project_reader_fuzz"
+  $(pkg-config --cflags --libs simdjson libzip libdeflate zlib) -o "$out/project_reader_fuzz"
 
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Icore core/fuzz/fdx_fuzz.cpp core/interchange/fdx.cpp \
