@@ -1,6 +1,6 @@
 // Page breaks on screen, typed and loaded, at several font sizes and zooms; the script view's zoom.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { generateScript } from '../../bench/scriptGenerator';
+import { generateScript, pages120 } from '../../bench/scriptGenerator';
 import { type App, launchApp } from './harness/app';
 import { store } from './harness/views';
 
@@ -160,12 +160,12 @@ test.each([1, 0.75])('the 120-page benchmark script at a zoom of %d: every line 
   expect(layout.outside).toEqual([]);
 }, 120_000);
 
-// A script of thousands of blocks goes into a new editor in slices, one per frame, each paged as it comes: the pages
+// A script of more than 5,000 blocks goes into a new editor in slices, one per frame, each paged as it comes: the pages
 // are those of measuring the whole script at once (a new font size and back measures everything again).
-test('the 120-page script loaded in slices is paged as when measured at once, and reported whole', async () => {
+test('a 240-page script loaded in slices is paged as when measured at once, and reported whole', async () => {
   await setSettings({ fontSize: 16, scriptZoom: 1 });
   await app.clickOn('.sidebar-item[data-view="dashboard"]');
-  const script = generateScript();
+  const script = generateScript({ ...pages120, blocks: 2 * pages120.blocks, words: 2 * pages120.words });
   await store(app, 'updateScriptContent', script);
   await app.clickOn('.sidebar-item[data-view="script"]');
   await app.waitFor('every slice', () => app.execute(() => (document.querySelector('.script-editor .ProseMirror') !== null &&
@@ -178,7 +178,7 @@ test('the 120-page script loaded in slices is paged as when measured at once, an
   await setSettings({ fontSize: 12 });
   await setSettings({ fontSize: 16 });
   const whole = await settledLayout();
-  expect(sliced.pages).toBeGreaterThan(120);
+  expect(sliced.pages).toBeGreaterThan(240);
   expect({ pages: sliced.pages, lines: sliced.lines, gaps: sliced.gaps }).toEqual({ pages: whole.pages, lines: whole.lines, gaps: whole.gaps });
   expect(sliced.outside).toEqual([]);
 }, 120_000);
