@@ -218,14 +218,15 @@ export function openProjectFile(path: string): Promise<ProjectFileText> {
 
 const unreadable = "the host's answer could not be read";
 
-// A handoff's body as text, decoded message by message as it arrives, so the page keeps answering; `progress`
-// gets the share received, at most every tenth of a second.
+// A handoff's body as text: each message is copied into one buffer of the announced size as it arrives (so the
+// page keeps answering), and the whole is decoded once at the end. Decoding each message and joining the pieces
+// took longer, and JSON.parse of the joined text longer again than of the one decoded whole. `progress` gets the
+// share received, at most every tenth of a second.
 export function receiveHandoff(handoff: Handoff, progress: (fraction: number) => void = () => {}): Promise<string> {
   return new Promise((resolve, reject) => {
     const socket = new WebSocket(handoff.url);
     socket.binaryType = 'arraybuffer';
-    const decoder = new TextDecoder();
-    const parts: string[] = [];
+    let body: Uint8Array | null = null;
     let size = -1;
     let received = 0;
     let told = performance.now();
@@ -234,18 +235,25 @@ export function receiveHandoff(handoff: Handoff, progress: (fraction: number) =>
       if (settled) return;
       settled = true;
       socket.close();
-      if (error) reject(new Error(error));
-      else resolve(parts.join(''));
+      const whole = body;
+      body = null;
+      if (error || !whole) reject(new Error(error ?? unreadable));
+      else resolve(new TextDecoder().decode(whole));
     };
     socket.onmessage = (event: MessageEvent<string | ArrayBuffer>) => {
       if (typeof event.data === 'string') {
         const announced = Number(event.data);
         if (size >= 0 || !Number.isSafeInteger(announced) || announced < 0) return settle(unreadable);
+        try {
+          body = new Uint8Array(announced);
+        } catch {
+          return settle('not enough memory for the file\'s text');
+        }
         size = announced;
       } else {
         if (size < 0 || received + event.data.byteLength > size) return settle("the host's answer is longer than announced");
+        body!.set(new Uint8Array(event.data), received);
         received += event.data.byteLength;
-        parts.push(decoder.decode(event.data, { stream: true }));
         socket.send('next');
         const now = performance.now();
         if (now - told >= 100) {
@@ -253,10 +261,7 @@ export function receiveHandoff(handoff: Handoff, progress: (fraction: number) =>
           progress(received / size);
         }
       }
-      if (received === size) {
-        parts.push(decoder.decode());
-        settle();
-      }
+      if (received === size) settle();
     };
     socket.onerror = () => settle(unreadable);
     socket.onclose = () => settle("the host's answer ended early");
