@@ -1,7 +1,7 @@
 // A project file's record from the host's answer. A small file's text comes with the answer; a large one's
-// bytes arrive over the host's loopback handoff in messages of a megabyte, each decoded as it comes
+// bytes arrive over the host's loopback handoff in messages of a megabyte, each copied into place as it comes
 // (receiveHandoff), so the page keeps answering during the transfer and the notice shows how far it is. Only
-// the parse of the whole text holds the page (a worker would have to send the record back, and that copy
+// decoding and parsing the whole text hold the page (a worker would have to send the record back, and that copy
 // costs more than the parse). The host checks the record while the text travels (`checked`); nothing is
 // returned, so nothing replaces the open project, before that check has passed.
 import { receiveHandoff, type ProjectFileAnswer } from '../host/client';
