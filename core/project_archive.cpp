@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <memory>
 #include <new>
 #include <optional>
@@ -181,6 +184,7 @@ struct deflated {
 
 // One piece of the text deflated by libdeflate at level 6, with its CRC-32; all but the last made continuable.
 struct piece_job {
+    std::string owned;  // the text, when the job holds it itself
     std::string_view text;
     bool last = false;
     std::vector<unsigned char> out;  // the piece's stream; the first piece writes into the archive instead
@@ -270,6 +274,44 @@ bool looks_like_archive(std::string_view bytes) {
 // Written directly rather than through libzip, so the whole text is deflated in one call of libdeflate
 // (several times faster than zlib's streaming) into the buffer that becomes the file. The layout is what
 // libzip wrote before: local header, data, one central directory entry (Unix, mode 0600), end record.
+// The zip around an entry whose `packed` bytes of DEFLATE data (of `size` bytes of text, CRC `crc`) lie in
+// `bytes` after room for the local header, with room after them for the central directory and end record.
+static std::string framed(std::string bytes, size_t packed, uint32_t crc, size_t size, std::time_t saved_at) {
+    constexpr size_t local_size = 30 + 12, central_size = 46 + 12, end_size = 22;
+    const auto [dos_time, dos_date] = dos_time_of(saved_at);
+    const auto size32 = static_cast<uint32_t>(size);
+    const auto packed32 = static_cast<uint32_t>(packed);
+
+    char* local = bytes.data();
+    put32(local, 0x04034b50);
+    put_entry_fields(local + 4, dos_time, dos_date, crc, packed32, size32);
+    std::copy_n(project_entry_name, 12, local + 30);
+
+    const size_t central_at = local_size + packed;
+    char* central = bytes.data() + central_at;
+    put32(central, 0x02014b50);
+    put16(central + 4, (3u << 8) | 20u);  // made by: Unix, zip 2.0
+    put_entry_fields(central + 6, dos_time, dos_date, crc, packed32, size32);
+    put16(central + 32, 0);  // comment length
+    put16(central + 34, 0);  // disk
+    put16(central + 36, 0);  // internal attributes
+    put32(central + 38, 0100600u << 16);  // a regular file, rw-------
+    put32(central + 42, 0);  // the local header's offset
+    std::copy_n(project_entry_name, 12, central + 46);
+
+    char* end = central + central_size;
+    put32(end, 0x06054b50);
+    put16(end + 4, 0);
+    put16(end + 6, 0);
+    put16(end + 8, 1);
+    put16(end + 10, 1);
+    put32(end + 12, static_cast<uint32_t>(central_size));
+    put32(end + 16, static_cast<uint32_t>(central_at));
+    put16(end + 20, 0);
+    bytes.resize(central_at + central_size + end_size);
+    return bytes;
+}
+
 result<std::string> write_project_archive(std::string_view json, std::time_t saved_at, unsigned threads) {
     static_assert(std::char_traits<char>::length(project_entry_name) == 12);
     constexpr size_t local_size = 30 + 12, central_size = 46 + 12, end_size = 22;
@@ -289,38 +331,101 @@ result<std::string> write_project_archive(std::string_view json, std::time_t sav
     size_t packed = pieces ? pieces->packed : libdeflate_deflate_compress(compressor.get(), json.data(), json.size(), data, bound);
     if (packed == 0 || packed >= 0xffffffffu - local_size) return fail("cannot pack the project: it does not compress");
     const uint32_t crc = pieces ? pieces->crc : static_cast<uint32_t>(libdeflate_crc32(0, json.data(), json.size()));
-    const auto [dos_time, dos_date] = dos_time_of(saved_at);
-    const auto size = static_cast<uint32_t>(json.size());
-    const auto packed32 = static_cast<uint32_t>(packed);
+    return framed(std::move(bytes), packed, crc, json.size(), saved_at);
+}
 
-    char* local = bytes.data();
-    put32(local, 0x04034b50);
-    put_entry_fields(local + 4, dos_time, dos_date, crc, packed32, size);
-    std::copy_n(project_entry_name, 12, local + 30);
+struct archive_in_pieces::state {
+    std::mutex mutex;
+    std::condition_variable work_ready, job_done;
+    std::deque<piece_job*> queue;
+    std::vector<std::unique_ptr<piece_job>> jobs;
+    std::vector<std::thread> workers;
+    size_t running = 0;  // jobs taken and not done yet
+    bool closing = false;
 
-    const size_t central_at = local_size + packed;
-    char* central = bytes.data() + central_at;
-    put32(central, 0x02014b50);
-    put16(central + 4, (3u << 8) | 20u);  // made by: Unix, zip 2.0
-    put_entry_fields(central + 6, dos_time, dos_date, crc, packed32, size);
-    put16(central + 32, 0);  // comment length
-    put16(central + 34, 0);  // disk
-    put16(central + 36, 0);  // internal attributes
-    put32(central + 38, 0100600u << 16);  // a regular file, rw-------
-    put32(central + 42, 0);  // the local header's offset
-    std::copy_n(project_entry_name, 12, central + 46);
+    // A worker takes queued jobs until closing; a helper (finish()) until none is queued.
+    void work(bool helper) {
+        std::unique_lock lock(mutex);
+        while (true) {
+            if (!helper) work_ready.wait(lock, [&] { return closing || !queue.empty(); });
+            if (closing || queue.empty()) return;
+            piece_job* job = queue.front();
+            queue.pop_front();
+            ++running;
+            lock.unlock();
+            job->run();
+            lock.lock();
+            --running;
+            job_done.notify_all();
+        }
+    }
+};
 
-    char* end = central + central_size;
-    put32(end, 0x06054b50);
-    put16(end + 4, 0);
-    put16(end + 6, 0);
-    put16(end + 8, 1);
-    put16(end + 10, 1);
-    put32(end + 12, static_cast<uint32_t>(central_size));
-    put32(end + 16, static_cast<uint32_t>(central_at));
-    put16(end + 20, 0);
-    bytes.resize(central_at + central_size + end_size);
-    return bytes;
+archive_in_pieces::archive_in_pieces() : m_state(std::make_unique<state>()) {}
+
+archive_in_pieces::~archive_in_pieces() {
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->closing = true;
+        m_state->queue.clear();
+    }
+    m_state->work_ready.notify_all();
+    for (auto& worker : m_state->workers) worker.join();
+}
+
+void archive_in_pieces::add(std::string piece) {
+    auto job = std::make_unique<piece_job>();
+    job->owned = std::move(piece);
+    job->text = job->owned;
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->queue.push_back(job.get());
+        m_state->jobs.push_back(std::move(job));
+    }
+    m_state->work_ready.notify_one();
+    if (m_state->workers.empty()) {
+        // One core is left to whoever sends the text; finish() joins in with its own thread.
+        const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1;
+        try {
+            for (unsigned i = 0; i < count; ++i) m_state->workers.emplace_back([this] { m_state->work(false); });
+        } catch (const std::system_error&) {
+            // No thread to be had: finish() deflates the pieces itself.
+        }
+    }
+}
+
+result<std::string> archive_in_pieces::finish(std::string_view rest, std::time_t saved_at) {
+    constexpr size_t local_size = 30 + 12, central_size = 46 + 12, end_size = 22;
+    piece_job last;
+    last.text = rest;
+    last.last = true;
+    last.run();
+    m_state->work(true);
+    std::unique_lock lock(m_state->mutex);
+    m_state->job_done.wait(lock, [&] { return m_state->running == 0 && m_state->queue.empty(); });
+    size_t size = rest.size(), packed = 0;
+    for (auto& job : m_state->jobs) {
+        if (!job->packed) return fail("cannot pack the project: not enough memory");
+        size += job->text.size();
+        packed += *job->packed;
+    }
+    if (!last.packed) return fail("cannot pack the project: not enough memory");
+    packed += *last.packed;
+    if (size >= 0xffffffffu) return fail("cannot pack the project: it is larger than 4 GB");
+    if (packed >= 0xffffffffu - local_size) return fail("cannot pack the project: it does not compress");
+    std::string bytes(local_size + packed + central_size + end_size, '\0');
+    size_t at = local_size;
+    uint32_t crc = 0;
+    bool first = true;
+    auto append = [&](const piece_job& job) {
+        std::memcpy(bytes.data() + at, job.out.data(), *job.packed);
+        at += *job.packed;
+        crc = first ? job.crc : static_cast<uint32_t>(crc32_combine(crc, job.crc, static_cast<z_off_t>(job.text.size())));
+        first = false;
+    };
+    for (auto& job : m_state->jobs) append(*job);
+    append(last);
+    return framed(std::move(bytes), packed, crc, size, saved_at);
 }
 
 result<std::string> read_project_entry(std::string_view bytes, size_t limit, size_t padding,

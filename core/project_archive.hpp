@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,27 @@ inline constexpr const char* project_entry_name = "project.json";
 // entry stamped with `saved_at` in local time; no folders, no comment. From 4 MiB the text is deflated in
 // pieces on `threads` threads (0: one a core, up to four) into the entry's one DEFLATE stream.
 result<std::string> write_project_archive(std::string_view json, std::time_t saved_at, unsigned threads = 0);
+
+// The same archive for a text that arrives in parts, deflated while it does: each piece added starts deflating on
+// a worker thread (one a core but one; pieces wait their turn), finish() deflates the rest and writes the zip.
+// The pieces are made continuable as in write_project_archive's pieces. Destroying it waits for its workers.
+class archive_in_pieces {
+public:
+    archive_in_pieces();
+    ~archive_in_pieces();
+    archive_in_pieces(const archive_in_pieces&) = delete;
+    archive_in_pieces& operator=(const archive_in_pieces&) = delete;
+
+    // The next piece of the text (not the last).
+    void add(std::string piece);
+    // The archive of every piece added and then `rest`; fails, like write_project_archive, with the reason.
+    // Called once.
+    result<std::string> finish(std::string_view rest, std::time_t saved_at);
+
+private:
+    struct state;
+    std::unique_ptr<state> m_state;
+};
 
 // The text of "project.json". Fails with "not a zip archive" for other bytes, and names the
 // problem for a damaged archive or one without the entry.

@@ -15,6 +15,15 @@ void ipc_router::add(std::string command, ipc_handler handler) {
     m_handlers.insert_or_assign(std::move(command), std::move(handler));
 }
 
+void ipc_router::watch_body(std::string command, ipc_body_watch watch) {
+    m_watches.insert_or_assign(std::move(command), std::move(watch));
+}
+
+std::shared_ptr<ipc_body_watcher> ipc_router::body_watcher(const ipc_request& request) const {
+    auto found = m_watches.find(request.command);
+    return found == m_watches.end() ? nullptr : found->second(request.query);
+}
+
 void ipc_router::dispatch(ipc_request request, const ipc_responder& respond) const {
     auto found = m_handlers.find(request.command);
     if (found == m_handlers.end()) {

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "file_service.hpp"
@@ -15,10 +16,38 @@
 
 namespace rq {
 
+namespace {
+
+// A save's text starts deflating while it still arrives: each whole piece goes to the archive's workers.
+struct save_text_watcher : ipc_body_watcher {
+    static constexpr size_t piece = size_t{4} << 20;
+    core::archive_in_pieces archive;
+    size_t taken = 0;
+    bool failed = false;
+
+    void arrived(std::string_view body) override {
+        try {
+            while (!failed && body.size() - taken >= piece) {
+                archive.add(std::string(body.substr(taken, piece)));
+                taken += piece;
+            }
+        } catch (const std::bad_alloc&) {
+            failed = true;  // the command packs the whole text itself
+        }
+    }
+};
+
+}  // namespace
+
 void register_project_commands(ipc_router& router, platform& os) {
     auto safety = std::make_shared<save_safety>(app_data_dir(os));
     register_save_safety_commands(router, os, safety);
 
+    router.watch_body("save_project", [](const std::map<std::string, std::string>& query) -> std::shared_ptr<ipc_body_watcher> {
+        auto path = query.find("path");
+        if (path == query.end() || path->second.empty()) return nullptr;
+        return std::make_shared<save_text_watcher>();
+    });
     router.add("save_project", [&os, safety](ipc_request& request, ipc_responder respond) {
         auto path = request.query.find("path");
         if (path == request.query.end() || path->second.empty())
@@ -26,10 +55,15 @@ void register_project_commands(ipc_router& router, platform& os) {
         auto options = save_options_of(request.query);
         if (!options) return respond(ipc_response::error(400, options.error()));
         auto text = std::make_shared<std::string>(std::move(request.body));
+        auto early = std::dynamic_pointer_cast<save_text_watcher>(request.watcher);
         auto answer = std::make_shared<ipc_response>();
         os.run_in_background(
-            [answer, text, safety, options = options.value(), target = path->second] {
-                auto archive = core::write_project_archive(*text, std::time(nullptr));
+            [answer, text, early, safety, options = options.value(), target = path->second] {
+                auto now = std::time(nullptr);
+                auto archive = early && early->taken > 0 && !early->failed
+                                   ? early->archive.finish(std::string_view(*text).substr(early->taken), now)
+                                   : core::write_project_archive(*text, now);
+                if (!archive && early && early->taken > 0) archive = core::write_project_archive(*text, now);
                 if (!archive) {
                     *answer = ipc_response::error(500, archive.error());
                     return;

@@ -100,6 +100,36 @@ TEST(ProjectArchive, TextInPiecesIsOneStreamOfTheWholeText) {
     }
 }
 
+// A text that arrives in parts (the save's body as it is read): pieces deflated as they come, then the rest.
+TEST(ProjectArchive, TextArrivingInPartsIsOneStreamOfTheWholeText) {
+    std::string text;
+    for (unsigned i = 0; text.size() < (5u << 20) + 12345; ++i)
+        text += "{\"type\":\"dialogue\",\"text\":\"Nuit ✓ " + std::to_string(i * 2654435761u % 1000003u) + "\"},";
+    text.resize((5u << 20) + 12345);  // five pieces of a fifth, or five of 1 MiB and 12345 bytes
+    const struct {
+        const char* name;
+        size_t piece, rest;  // every piece of `piece` bytes but the last `rest` bytes
+    } cases[] = {{"pieces and a rest", 1u << 20, 12345}, {"no rest", text.size() / 5, 0}, {"a rest alone", 0, text.size()}};
+    for (const auto& [name, piece, rest] : cases) {
+        SCOPED_TRACE(name);
+        rq::core::archive_in_pieces archive;
+        size_t at = 0;
+        for (; piece && at + rest < text.size(); at += piece) archive.add(text.substr(at, piece));
+        ASSERT_EQ(at, text.size() - rest);
+        auto bytes = archive.finish(std::string_view(text).substr(at), 0);
+        ASSERT_TRUE(bytes) << bytes.error();
+        auto back = rq::core::read_project_archive(bytes.value());
+        ASSERT_TRUE(back) << back.error();
+        EXPECT_TRUE(back.value() == text);
+        if (rest == 0) {
+            auto seen = inspect_with_python(bytes.value());
+            EXPECT_TRUE(seen.size() > text.size() && seen.compare(seen.size() - text.size(), text.size(), text) == 0);
+        }
+    }
+    rq::core::archive_in_pieces abandoned;  // destroyed with pieces still waiting
+    for (int i = 0; i < 4; ++i) abandoned.add(text);
+}
+
 // An archive written by Python's zipfile, `method` "stored" or "deflated", in one of these layouts.
 enum class layout { plain, streamed, crowded, misleading };  // streamed: a data descriptor; crowded: another
 // entry first, an extra field in project.json's headers and a comment; misleading: also an end record's

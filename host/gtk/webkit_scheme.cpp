@@ -142,6 +142,8 @@ struct body_reader {
         }
         if (got > 0) {
             self->filled += static_cast<size_t>(got);
+            auto& call = self->pending->call;
+            if (call.watcher) call.watcher->arrived(std::string_view(call.body.data(), self->filled));
             return self->read_more();
         }
         std::unique_ptr<body_reader> done(self);
@@ -151,6 +153,7 @@ struct body_reader {
 };
 
 void read_body(std::unique_ptr<pending_call> pending, GInputStream* body) {
+    pending->call.watcher = pending->router->body_watcher(pending->call);
     auto* reader = new body_reader{std::move(pending), g_object_ptr<GInputStream>(body), 0};
     reader->read_more();
 }

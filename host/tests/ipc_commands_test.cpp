@@ -76,11 +76,16 @@ struct host {
     rq::ipc_router router;
     host() { rq::register_app_commands(router, os, {"/usr/bin/reelquill", "--flag", "/p/My Film.reelquill"}); }
 
-    // Sends one call and returns its answer; fails the test unless exactly one answer arrives.
+    // Sends one call and returns its answer; fails the test unless exactly one answer arrives. The body is
+    // shown to the command's watcher 1 MiB at a time first, as the web view's backend reads it.
     rq::ipc_response call(const std::string& command, const std::string& body = "",
                           std::map<std::string, std::string> query = {}) {
         std::vector<rq::ipc_response> answers;
-        router.dispatch({command, std::move(query), body}, [&](rq::ipc_response r) { answers.push_back(r); });
+        rq::ipc_request request{command, std::move(query), body};
+        request.watcher = router.body_watcher(request);
+        for (size_t at = 0; request.watcher && at < body.size(); at += 1 << 20)
+            request.watcher->arrived(std::string_view(body).substr(0, std::min(body.size(), at + (1 << 20))));
+        router.dispatch(std::move(request), [&](rq::ipc_response r) { answers.push_back(r); });
         os.drain();
         EXPECT_EQ(answers.size(), 1u) << command;
         return answers.empty() ? rq::ipc_response{} : answers.front();
@@ -269,6 +274,15 @@ TEST(IpcCommands, ProjectFilesArePackedAndUnpackedInTheHost) {
     auto broken = h.call("open_project", R"({"path":")" + dir.file("broken.reelquill") + "\"}");
     EXPECT_EQ(broken.status, 500);
     EXPECT_EQ(broken.body, R"({"error":"damaged archive: not a zip archive"})");
+
+    // A large text starts deflating in pieces while it arrives; the file holds it whole.
+    std::string large = R"({"version":2,"moodboard":[")";
+    for (unsigned i = 0; large.size() < (9u << 20) + 777; ++i) large += "Été " + std::to_string(i * 2654435761u);
+    large += "\"]}";
+    EXPECT_EQ(h.call("save_project", large, {{"path", path}}).body, "null");
+    auto packed = rq::core::read_project_archive(temp_folder::contents(path));
+    ASSERT_TRUE(packed) << packed.error();
+    EXPECT_TRUE(packed.value() == large);
 
     EXPECT_EQ(h.call("open_project", R"({"path":")" + dir.file("gone.reelquill") + "\"}").status, 500);
     EXPECT_EQ(h.call("save_project", json, {{"path", dir.file("no/folder.reelquill")}}).status, 500);
