@@ -5,12 +5,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
 // Reads an archive back with Python's zipfile, an implementation independent of ours.
 std::string inspect_with_python(const std::string& archive) {
-    auto path = std::filesystem::temp_directory_path() / "reelquill-archive-test.zip";
+    // One name per process and call: the test runner runs tests of this file in parallel processes.
+    static int calls = 0;
+    auto path = std::filesystem::temp_directory_path() /
+                ("reelquill-archive-test-" + std::to_string(getpid()) + "-" + std::to_string(++calls) + ".zip");
     std::ofstream(path, std::ios::binary) << archive;
     std::string command = "python3 -c \"import sys, zipfile\n"
                           "z = zipfile.ZipFile(sys.argv[1])\n"

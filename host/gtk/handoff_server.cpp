@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace rq {
 namespace {
@@ -13,6 +14,13 @@ namespace {
 constexpr guint keep_seconds = 120;          // a body the page never took (it crashed, it navigated) is dropped then
 constexpr size_t websocket_chunk = 1 << 20;  // WebKit hands each message to the page whole, in one event
 constexpr int in_flight = 8;                 // messages queued ahead of the page's acknowledgements
+
+bool same_token(std::string_view offered, std::string_view asked) {
+    if (offered.size() != asked.size()) return false;
+    unsigned char differ = 0;
+    for (size_t i = 0; i < offered.size(); ++i) differ |= static_cast<unsigned char>(offered[i] ^ asked[i]);
+    return differ == 0;
+}
 
 std::optional<std::string> random_token() {
     unsigned char bytes[32];
@@ -133,11 +141,16 @@ gboolean handoff_server::expire(gpointer data) {
 
 std::optional<std::string> handoff_server::take(const char* path) {
     if (!path || path[0] != '/') return std::nullopt;
+    std::string_view asked(path + 1);
     std::lock_guard lock(m_mutex);
-    auto it = m_bodies.find(path + 1);
-    if (it == m_bodies.end()) return std::nullopt;
-    std::string body = std::move(it->second);
-    m_bodies.erase(it);
+    // Every offered token is compared in full, in time that does not depend on where the bytes differ, so
+    // the answer's timing tells a guesser nothing about a token's prefix.
+    auto match = m_bodies.end();
+    for (auto it = m_bodies.begin(); it != m_bodies.end(); ++it)
+        if (same_token(it->first, asked)) match = it;
+    if (match == m_bodies.end()) return std::nullopt;
+    std::string body = std::move(match->second);
+    m_bodies.erase(match);
     return body;
 }
 
