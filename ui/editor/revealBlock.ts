@@ -23,9 +23,17 @@ function revealIn(editor: Editor, block: number): void {
   const { view } = editor;
   view.dispatch(view.state.tr.setSelection(TextSelection.near(view.state.doc.resolve(inside))));
   view.focus();
-  // After the pages are laid out: the view may have only just been created.
+  // After the pages are laid out: the view may have only just been created, and its first page breaks are drawn a
+  // frame or two after its text (the Classic pages' layer carries data-laid-out once they are). Scrolled before
+  // them, the block would be pushed out of sight by the breaks above it.
+  const pagesPending = () => {
+    const sheets = view.dom.parentElement?.querySelector(':scope > .page-sheets');
+    return sheets instanceof HTMLElement && sheets.dataset.laidOut === undefined;
+  };
+  let frames = 0;
   const scroll = () => {
     if (editor.isDestroyed) return;
+    if (pagesPending() && ++frames < 120) return void requestAnimationFrame(scroll);
     const element = view.nodeDOM(target.pos);
     if (element instanceof HTMLElement) element.scrollIntoView({ block: 'center' });
   };
