@@ -6,16 +6,14 @@ import { createTestEditor, pressKey, setDocument, storedDoc, typeText } from '..
 import { appendSlices, sliceEnds, type SliceScheduler } from './slicedLoad';
 
 describe('slice ends', () => {
-  const none = { blocks: 0, chars: 0 };
   test.each([
-    ['a script within the whole limits is one slice', [3, 3, 3], { blocks: 1, chars: 1 }, { blocks: 3, chars: 9 }, [3]],
-    ['no blocks is one empty slice', [], { blocks: 10, chars: 100 }, none, [0]],
-    ['by the number of blocks', [1, 1, 1, 1, 1], { blocks: 2, chars: 100 }, none, [2, 4, 5]],
-    ['by the text, a long block closing its slice', [10, 60, 50, 5], { blocks: 10, chars: 60 }, none, [2, 4]],
-    ['one block too many for the whole limits', [1, 1, 1, 1], { blocks: 3, chars: 100 }, { blocks: 3, chars: 100 }, [3, 4]],
-  ])('%s', (_name, lengths, limits, whole, ends) => {
+    ['a short script is one slice', [3, 3, 3], { blocks: 10, chars: 100 }, [3]],
+    ['no blocks is one empty slice', [], { blocks: 10, chars: 100 }, [0]],
+    ['by the number of blocks', [1, 1, 1, 1, 1], { blocks: 2, chars: 100 }, [2, 4, 5]],
+    ['by the text, a long block closing its slice', [10, 60, 50, 5], { blocks: 10, chars: 60 }, [2, 4]],
+  ])('%s', (_name, lengths, limits, ends) => {
     const blocks = lengths.map((length) => action('x'.repeat(length)));
-    expect(sliceEnds(blocks, limits, whole)).toEqual(ends);
+    expect(sliceEnds(blocks, limits)).toEqual(ends);
   });
 });
 

@@ -10,20 +10,15 @@ import { layoutOnlyMeta } from '../pagination/paginationPlugin';
 
 // A script of up to 5,000 blocks and 250,000 characters (a 120-page screenplay is 3,000 and about 170,000) goes in at
 // once: each slice costs a pass of every plugin, a view update and a layout of its pages of its own, and that script
-// in slices of 1,000 blocks took twice as long to show with its pages as the engine takes to lay it out whole.
-export const wholeLimits = { blocks: 5_000, chars: 250_000 };
-// A longer one goes in slices small enough that the page answers between them: slices of 5,000 blocks left a
-// 50,000-block script without an answer for 1.6 s at a time, against 1.1 s for these.
-export const sliceLimits = { blocks: 1_000, chars: 100_000 };
+// in slices of 1,000 blocks took twice as long to show with its pages as the engine takes to lay it out whole. Such a
+// slice takes a second or two to lay out on a slow machine.
+export const sliceLimits = { blocks: 5_000, chars: 250_000 };
 
 // Set on a slice's transaction: where the blocks loaded so far end after it.
 const sliceMeta = 'loadSlice';
 
 // The ends (indices after the last top-level block) of the slices of `blocks`; a short script is one slice.
-export function sliceEnds(blocks: readonly PMNode[], limits = sliceLimits, whole = wholeLimits): number[] {
-  let total = 0;
-  for (const block of blocks) total += block.content.size;
-  if (blocks.length <= whole.blocks && total <= whole.chars) return [blocks.length];
+export function sliceEnds(blocks: readonly PMNode[], limits = sliceLimits): number[] {
   const ends: number[] = [];
   let count = 0;
   let chars = 0;
