@@ -4,10 +4,11 @@
 // as a plain contenteditable, from setting it into the element to the end of the first frame after. App and floor
 // take turns (A B A B) in one sitting, so a change in the machine's load reaches both alike.
 import { test } from 'vitest';
-import { type App, launchApp } from '../tests/e2e/harness/app';
+import type { App } from '../tests/e2e/harness/app';
 import { openFloor } from './floorPage';
 import { loadAverage, median, report } from './figures';
 import { generateScript, pages120 } from './scriptGenerator';
+import { launchWithScript } from './showScript';
 
 const rounds = Number(process.env.BENCH_ROUNDS ?? 7);
 // BENCH_LAYOUT=standard opens the Standard page view (laid out by the host) instead of the Classic pages.
@@ -150,15 +151,7 @@ const row = (values: number[]) => {
 const baseline = process.env.BENCH_BASELINE;
 
 async function openProject(binary: string | undefined, script: ReturnType<typeof generateScript>): Promise<App> {
-  const app = await launchApp(binary ? { binary } : {});
-  await app.session.setTimeouts({ script: 300_000 });
-  await app.clickOn('.home-card.new');
-  await app.execute((doc: unknown, pageLayout: string) => {
-    const s = (window as unknown as { __reelquillTest: { store: { getState(): any } } }).__reelquillTest.store.getState();
-    s.updateScriptContent(doc);
-    if (pageLayout === 'standard') s.updateMetadata({ pageLayout });
-  }, script, layout);
-  return app;
+  return launchWithScript(script, layout, binary);
 }
 
 test(`opening the Script view on a ${pages}-page script, ${layout} pages, beside the floor's build`, async () => {

@@ -3,10 +3,11 @@
 // (the editor's DOM copied out of the app, with no editor behind it). The windows are open side by side and take
 // turns key for key (A B A B), so a change in the machine's load reaches all alike.
 import { test } from 'vitest';
-import { type App, launchApp } from '../tests/e2e/harness/app';
+import type { App } from '../tests/e2e/harness/app';
 import { openFloor } from './floorPage';
 import { loadAverage, median, report } from './figures';
 import { generateScript, pages120 } from './scriptGenerator';
+import { launchWithScript } from './showScript';
 
 const keystrokes = Number(process.env.BENCH_KEYS ?? 60);
 const enters = Number(process.env.BENCH_ENTERS ?? 20);
@@ -68,14 +69,7 @@ async function press(app: App, key: string): Promise<Sample> {
 const baseline = process.env.BENCH_BASELINE;
 
 async function openApp(script: ReturnType<typeof generateScript>, binary?: string): Promise<App> {
-  const app = await launchApp(binary ? { binary } : {});
-  await app.session.setTimeouts({ script: 300_000 });
-  await app.clickOn('.home-card.new');
-  await app.execute((doc: unknown, pageLayout: string) => {
-    const s = (window as unknown as { __reelquillTest: { store: { getState(): any } } }).__reelquillTest.store.getState();
-    s.updateScriptContent(doc);
-    if (pageLayout === 'standard') s.updateMetadata({ pageLayout });
-  }, script, layout);
+  const app = await launchWithScript(script, layout, binary);
   await app.clickOn('.sidebar-item[data-view="script"]');
   const blocks = script.content!.length;
   await app.waitFor('the long script', () => app.execute((n: number) => document.querySelectorAll('.ProseMirror > *').length >= n || undefined, blocks), 120_000);
