@@ -87,15 +87,14 @@ async function openAndShow(name: string): Promise<number> {
   return Date.now() - start;
 }
 
-// A key typed at the end of the first block reaches the editor and the project.
+// A key typed at the end of the first block reaches the editor and the project. The caret is placed through the
+// editor: a selection set in the DOM alone is read back in a later task, and a slice still coming in before then
+// would put the editor's own selection back.
 async function answersKey(): Promise<void> {
   await within('the editor', () => app.execute(() => {
-    const first = document.querySelector('.script-editor .ProseMirror > *')!;
-    const walker = document.createTreeWalker(first, NodeFilter.SHOW_TEXT);
-    let last: Node | null = null;
-    for (let node = walker.nextNode(); node; node = walker.nextNode()) last = node;
-    (document.querySelector('.script-editor .ProseMirror') as HTMLElement).focus();
-    window.getSelection()!.collapse(last, (last as Text).length);
+    const editor = (document.querySelector('.script-editor .ProseMirror') as any).editor;
+    editor.commands.setTextSelection(editor.state.doc.firstChild.nodeSize - 1);
+    editor.view.focus();
     return true;
   }));
   await app.actions({ keys: [{ type: 'keyDown', value: 'Q' }, { type: 'keyUp', value: 'Q' }] });

@@ -11,9 +11,10 @@ describe('slice ends', () => {
     ['no blocks is one empty slice', [], { blocks: 10, chars: 100 }, [0]],
     ['by the number of blocks', [1, 1, 1, 1, 1], { blocks: 2, chars: 100 }, [2, 4, 5]],
     ['by the text, a long block closing its slice', [10, 60, 50, 5], { blocks: 10, chars: 60 }, [2, 4]],
+    ['long blocks weigh more than their text', [30, 30, 30, 30, 30], { blocks: 10, chars: 100, longBlock: 20, longWeight: 2 }, [2, 4, 5]],
   ])('%s', (_name, lengths, limits, ends) => {
     const blocks = lengths.map((length) => action('x'.repeat(length)));
-    expect(sliceEnds(blocks, limits)).toEqual(ends);
+    expect(sliceEnds(blocks, { longBlock: Infinity, longWeight: 1, ...limits })).toEqual(ends);
   });
 });
 

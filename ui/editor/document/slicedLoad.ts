@@ -11,20 +11,23 @@ import { layoutOnlyMeta } from '../pagination/paginationPlugin';
 // A script of up to 5,000 blocks and 250,000 characters (a 120-page screenplay is 3,000 and about 170,000) goes in at
 // once: each slice costs a pass of every plugin, a view update and a layout of its pages of its own, and that script
 // in slices of 1,000 blocks took twice as long to show with its pages as the engine takes to lay it out whole. Such a
-// slice takes a second or two to lay out on a slow machine.
-export const sliceLimits = { blocks: 5_000, chars: 250_000 };
+// slice takes a second or two to lay out on a slow machine. A long block is laid out twice, with its text and again
+// once page breaks fall inside it, so its characters count `longWeight` times: slices of a 5 MB run then leave the
+// page without an answer for about a second each rather than three or four.
+export const sliceLimits = { blocks: 5_000, chars: 250_000, longBlock: 2_000, longWeight: 2.5 };
 
 // Set on a slice's transaction: where the blocks loaded so far end after it.
 const sliceMeta = 'loadSlice';
 
 // The ends (indices after the last top-level block) of the slices of `blocks`; a short script is one slice.
-export function sliceEnds(blocks: readonly PMNode[], limits = sliceLimits): number[] {
+export function sliceEnds(blocks: readonly PMNode[], limits: typeof sliceLimits = sliceLimits): number[] {
   const ends: number[] = [];
   let count = 0;
   let chars = 0;
   blocks.forEach((block, index) => {
     count++;
-    chars += block.content.size;
+    const size = block.content.size;
+    chars += size > limits.longBlock ? size * limits.longWeight : size;
     if (count >= limits.blocks || chars >= limits.chars) {
       ends.push(index + 1);
       count = 0;

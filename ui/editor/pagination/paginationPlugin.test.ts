@@ -46,10 +46,15 @@ function flush(): void {
   run?.();
 }
 
-function open(start: PMNode, others: Plugin[] = []): void {
+// Tasks of a first layout that reads after the text's frame and draws after the next, run one at a time.
+let firstPending: (() => void)[] = [];
+
+function open(start: PMNode, others: Plugin[] = [], readThenDraw = false): void {
+  const schedule = (run: () => void) => ((pending = run), () => (pending = null));
+  const firstSchedule = (run: () => void) => (firstPending.push(run), () => (firstPending = firstPending.filter((task) => task !== run)));
   const state = EditorState.create({
     doc: start,
-    plugins: [...others, paginationPlugin({ measurer, schedule: (run) => ((pending = run), () => (pending = null)) })],
+    plugins: [...others, paginationPlugin({ measurer, schedule, ...(readThenDraw ? { firstSchedule } : {}) })],
   });
   view = new EditorView(document.createElement('div'), {
     state,
@@ -86,6 +91,7 @@ beforeEach(() => {
   measured = [];
   lookups = 0;
   pending = null;
+  firstPending = [];
 });
 afterEach(() => view.destroy());
 
@@ -99,6 +105,37 @@ describe('pagination of a loaded script', () => {
     expect(view.dom.style.minHeight).toBe(`${4 * 1209}px`);
     expect(spacers().map((spacer) => spacer.style.height)).toEqual(['289px', '289px']);
     expect(movedBlocks()).toEqual([view.nodeDOM(blockStart(46) - 1)]);
+  });
+
+  // A long script arrives in slices; the first layout reads in one task and draws in a later one.
+  const nextFirstTask = () => firstPending.shift()!();
+  const append = (count: number, from: number) => (state: EditorState) =>
+    state.tr.insert(state.doc.content.size, actions(from + count).slice(from)).setMeta('layoutOnly', true);
+
+  test('blocks appended between the first read and its drawing are measured alone, with the breaks of one whole layout', () => {
+    open(doc(...actions(20)), [], true);
+    nextFirstTask();
+    expect(measured).toHaveLength(20);
+    edit(append(40, 20));
+    expect(measured).toEqual([]);
+    nextFirstTask();
+    flush();
+    expect(measured).toEqual(Array.from({ length: 40 }, (_, index) => 20 + index));
+    expect(pageCount()).toBe(4);
+    expect(spacers().map((spacer) => spacer.style.height)).toEqual(['289px', '289px']);
+    expect(movedBlocks()).toEqual([view.nodeDOM(blockStart(46) - 1)]);
+  });
+
+  test('an edit inside what the first layout read has it read again whole', () => {
+    open(doc(...actions(60)), [], true);
+    nextFirstTask();
+    edit((state) => state.tr.insertText('x', blockStart(3)));
+    nextFirstTask();
+    expect(measured).toEqual([]);
+    nextFirstTask();
+    nextFirstTask();
+    expect(measured).toEqual(Array.from({ length: 60 }, (_, index) => index));
+    expect(pageCount()).toBe(4);
   });
 });
 

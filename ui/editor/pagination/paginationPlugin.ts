@@ -1,5 +1,6 @@
 // Pages on screen: page breaks as decorations computed from measured boxes, re-measuring only what an edit touched.
 import { Plugin, PluginKey, type Transaction } from '@tiptap/pm/state';
+import type { Node as PMNode } from '@tiptap/pm/model';
 import { DecorationSet, type Decoration, type EditorView } from '@tiptap/pm/view';
 import { boxIndexAt, boxRangeAround, changedRange, editWithinTextblock, leafBoxes, type DocRange, type LeafBox } from './boxes';
 import { BreakSource, breakSpec, lineBreakWidget, marginBreak } from './breakDecorations';
@@ -16,12 +17,16 @@ export interface PaginationState {
   // Every box is to be read again: the first layout, or a new font size.
   full: boolean;
   pageCount: number;
+  // Counts the full relayouts asked for: what was read before one is no longer worth drawing.
+  epoch: number;
 }
 
 interface LayoutResult {
   remove: Decoration[];
   add: Decoration[];
   pageCount: number;
+  // Boxes added after the layout read the document, still to be measured.
+  dirty?: DocRange;
 }
 
 type PaginationMeta = { relayout: true } | { layout: LayoutResult };
@@ -94,10 +99,10 @@ const settled = new WeakSet<PaginationState>();
 function apply(tr: Transaction, stored: PaginationState): PaginationState {
   const prev = settled.has(stored) ? { ...stored, dirty: null, full: false } : stored;
   const meta = tr.getMeta(paginationKey) as PaginationMeta | undefined;
-  if (meta && 'relayout' in meta) return { decorations: DecorationSet.empty, dirty: null, full: true, pageCount: prev.pageCount };
+  if (meta && 'relayout' in meta) return { decorations: DecorationSet.empty, dirty: null, full: true, pageCount: prev.pageCount, epoch: prev.epoch + 1 };
   if (meta && 'layout' in meta) {
-    const { remove, add, pageCount } = meta.layout;
-    return { decorations: prev.decorations.remove(remove).add(tr.doc, add), dirty: null, full: false, pageCount };
+    const { remove, add, pageCount, dirty = null } = meta.layout;
+    return { decorations: prev.decorations.remove(remove).add(tr.doc, add), dirty, full: false, pageCount, epoch: prev.epoch };
   }
   return tr.docChanged ? applyEdit(tr, prev) : prev;
 }
@@ -206,27 +211,32 @@ class PaginationView {
     const flow = flowBoxes(metrics, pageGeometry(footer), head, state.full ? undefined : this.points[head]);
     const patch = this.patch(state.decorations, boxes, metrics, starts, flow.breaks, head);
 
-    const draw = () => {
+    const draw = (dirty?: DocRange) => {
       this.metrics = metrics;
       this.points = [...this.points.slice(0, head), ...flow.points];
       this.starts = starts;
       this.footer = footer;
       this.laidOut = true;
-      // Most keystrokes move no break: then nothing is redrawn and no transaction is made.
-      if (patch.remove.length === 0 && patch.add.length === 0 && flow.pageCount === state.pageCount) settled.add(state);
-      else view.dispatch(layoutTransaction(view, { layout: { ...patch, pageCount: flow.pageCount } }));
+      // Set first: blocks still to measure take it away again as the transaction asks for their layout.
       this.sheets.layer.dataset.laidOut = String(flow.pageCount);
+      // Most keystrokes move no break: then nothing is redrawn and no transaction is made.
+      if (!dirty && patch.remove.length === 0 && patch.add.length === 0 && flow.pageCount === state.pageCount) settled.add(state);
+      else view.dispatch(layoutTransaction(view, { layout: { ...patch, pageCount: flow.pageCount, dirty } }));
     };
     if (this.laidOut || !this.drawFirstLater) return draw();
     // The first layout reads in a task after the text's frame and draws in a task after the next frame: the text's
     // layout is fresh for the reads, and no frame waits for both the reading and the pages' own layout. An edit in
-    // between makes what was read stale.
+    // between makes what was read stale, except blocks appended after it (a long script's next slice): what was read
+    // is drawn and only the new blocks are measured, rather than the growing script read whole once per slice.
     const read = view.state;
     this.cancel = this.firstSchedule(() => {
       this.cancel = null;
       if (view.isDestroyed) return;
-      if (view.state.doc !== read.doc || paginationKey.getState(view.state) !== state) this.request();
-      else draw();
+      const now = paginationKey.getState(view.state)!;
+      if (view.state.doc === read.doc && now === state) return draw();
+      const appended = appendedAfter(read.doc, view.state.doc);
+      if (appended && now.epoch === state.epoch) draw(appended);
+      else this.request();
     });
   }
 
@@ -298,13 +308,20 @@ class PaginationView {
   }
 }
 
+// The range `after` holds beyond `before` when it only adds top-level blocks at its end; null otherwise.
+function appendedAfter(before: PMNode, after: PMNode): DocRange | null {
+  const end = before.content.size;
+  if (after.content.size <= end || after.content.findDiffStart(before.content) !== end) return null;
+  return { from: end, to: after.content.size };
+}
+
 const textTop = pageGeometry(0).textTop;
 
 export function paginationPlugin(options: PaginationOptions = {}): Plugin<PaginationState> {
   return new Plugin<PaginationState>({
     key: paginationKey,
     state: {
-      init: () => ({ decorations: DecorationSet.empty, dirty: null, full: true, pageCount: 1 }),
+      init: () => ({ decorations: DecorationSet.empty, dirty: null, full: true, pageCount: 1, epoch: 0 }),
       apply,
     },
     props: {
