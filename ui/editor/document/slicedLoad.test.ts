@@ -6,15 +6,17 @@ import { createTestEditor, pressKey, setDocument, storedDoc, typeText } from '..
 import { appendSlices, sliceEnds, type SliceScheduler } from './slicedLoad';
 
 describe('slice ends', () => {
+  const slices = (blocks: number, chars: number) => ({ blocks, chars });
   test.each([
-    ['a short script is one slice', [3, 3, 3], { blocks: 10, chars: 100 }, [3]],
-    ['no blocks is one empty slice', [], { blocks: 10, chars: 100 }, [0]],
-    ['by the number of blocks', [1, 1, 1, 1, 1], { blocks: 2, chars: 100 }, [2, 4, 5]],
-    ['by the text, a long block closing its slice', [10, 60, 50, 5], { blocks: 10, chars: 60 }, [2, 4]],
-    ['long blocks weigh more than their text', [30, 30, 30, 30, 30], { blocks: 10, chars: 100, longBlock: 20, longWeight: 2 }, [2, 4, 5]],
+    ['a short script is one slice', [3, 3, 3], {}, [3]],
+    ['no blocks is one empty slice', [], {}, [0]],
+    ['by the number of blocks', [1, 1, 1, 1, 1], { whole: slices(4, 100), slice: slices(2, 100) }, [2, 4, 5]],
+    ['by the text, a long block closing its slice', [10, 60, 50, 5], { whole: slices(10, 100), slice: slices(10, 60) }, [2, 4]],
+    ['long blocks weigh more than their text', [30, 30, 30, 30, 30], { whole: slices(10, 100), slice: slices(10, 100), longBlock: 20, longWeight: 2 }, [2, 4, 5]],
+    ['a script that fits whole goes in whole, though its slices would be smaller', [30, 30, 30], { whole: slices(10, 100), slice: slices(1, 10) }, [3]],
   ])('%s', (_name, lengths, limits, ends) => {
     const blocks = lengths.map((length) => action('x'.repeat(length)));
-    expect(sliceEnds(blocks, { longBlock: Infinity, longWeight: 1, ...limits })).toEqual(ends);
+    expect(sliceEnds(blocks, { whole: slices(10, 100), slice: slices(10, 100), longBlock: Infinity, longWeight: 1, ...limits })).toEqual(ends);
   });
 });
 

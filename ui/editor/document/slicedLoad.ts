@@ -10,31 +10,41 @@ import { layoutOnlyMeta } from '../pagination/paginationPlugin';
 
 // A script of up to 5,000 blocks and 250,000 characters (a 120-page screenplay is 3,000 and about 170,000) goes in at
 // once: each slice costs a pass of every plugin, a view update and a layout of its pages of its own, and that script
-// in slices of 1,000 blocks took twice as long to show with its pages as the engine takes to lay it out whole. Such a
-// slice takes a second or two to lay out on a slow machine. A long block is laid out twice, with its text and again
-// once page breaks fall inside it, so its characters count `longWeight` times: slices of a 5 MB run then leave the
-// page without an answer for about a second each rather than three or four.
-export const sliceLimits = { blocks: 5_000, chars: 250_000, longBlock: 2_000, longWeight: 2.5 };
+// in slices of 1,000 blocks took twice as long to show with its pages as the engine takes to lay it out whole. A
+// longer script goes in slices of `slice`, each of which the engine lays out in well under a second. A long block is
+// laid out twice, with its text and again once page breaks fall inside it, so its characters count `longWeight` times.
+export const sliceLimits = {
+  whole: { blocks: 5_000, chars: 250_000 },
+  slice: { blocks: 1_000, chars: 100_000 },
+  longBlock: 2_000,
+  longWeight: 2.5,
+};
 
 // Set on a slice's transaction: where the blocks loaded so far end after it.
 const sliceMeta = 'loadSlice';
 
 // The ends (indices after the last top-level block) of the slices of `blocks`; a short script is one slice.
 export function sliceEnds(blocks: readonly PMNode[], limits: typeof sliceLimits = sliceLimits): number[] {
+  const weight = (block: PMNode) => {
+    const size = block.content.size;
+    return size > limits.longBlock ? size * limits.longWeight : size;
+  };
+  let total = 0;
+  for (const block of blocks) total += weight(block);
+  if (blocks.length <= limits.whole.blocks && total <= limits.whole.chars) return [blocks.length];
   const ends: number[] = [];
   let count = 0;
   let chars = 0;
   blocks.forEach((block, index) => {
     count++;
-    const size = block.content.size;
-    chars += size > limits.longBlock ? size * limits.longWeight : size;
-    if (count >= limits.blocks || chars >= limits.chars) {
+    chars += weight(block);
+    if (count >= limits.slice.blocks || chars >= limits.slice.chars) {
       ends.push(index + 1);
       count = 0;
       chars = 0;
     }
   });
-  if (count > 0 || ends.length === 0) ends.push(blocks.length);
+  if (count > 0) ends.push(blocks.length);
   return ends;
 }
 
