@@ -37,7 +37,10 @@ WebKitWebContext* create_context(bool automation) {
     g_object_ptr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // A small memory cache: without one every use of a resource fetches it again (the page's preloaded fonts and
+    // modules, the logo), and the load event that ends start-up waits for the fonts' second fetch after the first
+    // layout. The host's commands go by POST and are never cached.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     webkit_web_context_set_automation_allowed(context, automation);
     return context;
 }
