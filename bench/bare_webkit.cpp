@@ -39,11 +39,13 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
 int main() {
     rq::bench::startup_mark("main");
     if (!gtk_init_check(nullptr, nullptr)) return 1;
+    rq::bench::startup_mark("gtk-initialized");
     // The engine set up as ReelQuill sets it up.
     rq::prefer_cpu_painting_without_gpu();
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_register_uri_scheme(context, "bare", on_request, nullptr, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bare");
+    rq::bench::startup_mark("context-created");
 
     WebKitUserContentManager* scripts = webkit_user_content_manager_new();
     WebKitUserScript* probe = webkit_user_script_new(rq::bench::first_frame_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -55,6 +57,7 @@ int main() {
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                               scripts, nullptr));
     gtk_container_add(GTK_CONTAINER(window), view);
+    rq::bench::startup_mark("view-created");
     if (rq::bench::startup_log_enabled()) {
         g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
             if (event == WEBKIT_LOAD_STARTED) rq::bench::startup_mark("load-started");
