@@ -28,6 +28,17 @@ describe('a project in the window', () => {
   });
   afterAll(() => app?.close());
 
+  // Else the Script view's first layout would set the whole script in a fallback font and again once it arrived.
+  test('the screenplay font is in before the Script view is first shown', async () => {
+    const faces = await app.execute<string[]>(() =>
+      [...(document.fonts as unknown as Iterable<FontFace>)]
+        .filter((face) => face.family.replace(/"/g, '') === 'Courier Prime' && face.unicodeRange.toUpperCase().startsWith('U+0-FF'))
+        .map((face) => `${face.weight} ${face.style} ${face.status}`)
+        .sort());
+    expect(faces).toEqual(['400 italic loaded', '400 normal loaded', '700 italic loaded', '700 normal loaded']);
+    expect(await present(app, '.script-view')).toBe(false);
+  });
+
   test('every sidebar item shows its view and marks itself active; Close Project returns home', async () => {
     for (const id of views) {
       await app.clickOn(`.sidebar-item[data-view="${id}"]`);

@@ -21,14 +21,26 @@ export const lazyViews = {
   documents: lazyComponent(() => import('../modules/documents/DocumentsView').then((m) => m.DocumentsView)),
 } satisfies Partial<Record<ProjectViewId, unknown>>;
 
-// One chunk after another, the script editor first, so the page stays responsive between them. When all are in,
-// the page's body carries data-views-loaded="true" instead of "false" (the end-to-end tests wait for it, as a
-// user's first click comes later than that).
+// The screenplay font's faces, which the engine would otherwise fetch only when the Script view first lays out its
+// text: it would lay the whole script out in a fallback font and again once the face arrived.
+const screenplayFaces = ['16px', 'bold 16px', 'italic 16px', 'italic bold 16px'].map((face) => `${face} "Courier Prime"`);
+
+function loadScreenplayFonts(): Promise<unknown> {
+  if (typeof document === 'undefined' || !document.fonts) return Promise.resolve();
+  return Promise.all(screenplayFaces.map((face) => document.fonts.load(face)));
+}
+
+// One chunk after another, the script editor and its font first, so the page stays responsive between them. When
+// all are in, the page's body carries data-views-loaded="true" instead of "false" (the end-to-end tests wait for
+// it, as a user's first click comes later than that).
 export function loadViewsInBackground(): void {
   afterFirstFrame(() => {
     const order = [lazyViews.script, sceneNavigator, exportDialog, ...Object.values(lazyViews).filter((v) => v !== lazyViews.script)];
     order
-      .reduce<Promise<unknown>>((previous, view) => previous.then(() => view.load()).catch(() => {}), Promise.resolve())
+      .reduce<Promise<unknown>>(
+        (previous, view) => previous.then(() => view.load()).catch(() => {}),
+        loadScreenplayFonts().catch(() => {}),
+      )
       .finally(() => (document.body.dataset.viewsLoaded = 'true'));
   });
 }
