@@ -1,5 +1,5 @@
 // The blocks pagination measures: text blocks and leaf blocks, wherever they sit in lists and quotes.
-import type { Node as PMNode } from '@tiptap/pm/model';
+import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
 
 export interface LeafBox {
   pos: number;
@@ -33,22 +33,50 @@ export function boxIndexAt(boxes: readonly LeafBox[], pos: number): number {
   return low;
 }
 
-function boxStartAround(doc: PMNode, pos: number): number {
-  const $pos = doc.resolve(pos);
-  for (let depth = $pos.depth; depth > 0; depth--) if (isLeafBox($pos.node(depth))) return $pos.before(depth);
+// A top-level block of a document and the position it starts at.
+export interface TopChild {
+  index: number;
+  start: number;
+}
+
+// The top-level block holding `pos`, or the one starting at it (`index` is the child count at the end), walking
+// forward from `known` when it lies at or before `pos`: a long script has thousands, and an edit knows its own.
+function childAt(doc: PMNode, pos: number, known?: TopChild): TopChild {
+  let { index, start } = known && known.start <= pos ? known : { index: 0, start: 0 };
+  while (index < doc.childCount && start + doc.child(index).nodeSize <= pos) start += doc.child(index++).nodeSize;
+  return { index, start };
+}
+
+function boxStartAround(doc: PMNode, pos: number, known?: TopChild): number {
+  const { index, start } = childAt(doc, pos, known);
+  if (index >= doc.childCount || pos === start) return pos;
+  const child = doc.child(index);
+  if (isLeafBox(child)) return start;
+  // Resolved within the block, whose own depth 0 is its depth 1 in the document.
+  const $pos = child.resolve(pos - start - 1);
+  for (let depth = $pos.depth; depth > 0; depth--) if (isLeafBox($pos.node(depth))) return start + 1 + $pos.before(depth);
   return pos;
 }
 
 // The end of the first box starting at or after `pos`: that box's distance to the one before may have changed.
-function nextBoxEnd(doc: PMNode, pos: number): number {
-  let end = -1;
-  doc.nodesBetween(pos, doc.content.size, (node, at) => {
-    if (end >= 0) return false;
-    if (!isLeafBox(node)) return true;
-    if (at >= pos) end = at + node.nodeSize;
-    return false;
-  });
-  return end >= 0 ? end : doc.content.size;
+function nextBoxEnd(doc: PMNode, pos: number, known?: TopChild): number {
+  let { index, start } = childAt(doc, pos, known);
+  for (; index < doc.childCount; start += doc.child(index++).nodeSize) {
+    const child = doc.child(index);
+    if (isLeafBox(child)) {
+      if (start >= pos) return start + child.nodeSize;
+      continue;
+    }
+    let end = -1;
+    child.nodesBetween(Math.max(0, pos - start - 1), child.content.size, (node, at) => {
+      if (end >= 0) return false;
+      if (!isLeafBox(node)) return true;
+      if (start + 1 + at >= pos) end = start + 1 + at + node.nodeSize;
+      return false;
+    });
+    if (end >= 0) return end;
+  }
+  return doc.content.size;
 }
 
 export interface DocRange {
@@ -57,27 +85,74 @@ export interface DocRange {
 }
 
 // Whole boxes whose own layout a change of [from, to] can alter: those it touches and the box right after it.
-export function boxRangeAround(doc: PMNode, range: DocRange): DocRange {
-  return { from: boxStartAround(doc, range.from), to: nextBoxEnd(doc, range.to) };
+// `known`, a top-level block of `doc` at or before the range, saves walking the blocks before it.
+export function boxRangeAround(doc: PMNode, range: DocRange, known?: TopChild): DocRange {
+  return { from: boxStartAround(doc, range.from, known), to: nextBoxEnd(doc, range.to, known) };
 }
 
-// What differs between two documents, in positions of the new one; null when nothing does.
-export function changedRange(before: PMNode, after: PMNode): DocRange | null {
-  const from = before.content.findDiffStart(after.content);
+// Where two documents differ: from `from` to `endA` in the old one and to `endB` in the new one (the ends may lie
+// before `from` where the change repeats what is next to it). `first` is the first top-level block that is not the
+// very same node in both, at the same place in each.
+export interface DocChange {
+  from: number;
+  endA: number;
+  endB: number;
+  first: TopChild;
+  // Top-level blocks from `first` on that differ, in the old document and in the new.
+  countA: number;
+  countB: number;
+}
+
+// An edit leaves all but a few of the top-level blocks as the very same nodes: those are passed over from both ends
+// by identity, and only the blocks between are compared.
+export function docChange(before: PMNode, after: PMNode): DocChange | null {
+  const a = before.content;
+  const b = after.content;
+  const shorter = Math.min(a.childCount, b.childCount);
+  let head = 0;
+  let start = 0;
+  while (head < shorter && a.child(head) === b.child(head)) start += a.child(head++).nodeSize;
+  let tail = 0;
+  let endA = a.size;
+  let endB = b.size;
+  while (tail < shorter - head && a.child(a.childCount - 1 - tail) === b.child(b.childCount - 1 - tail)) {
+    const size = a.child(a.childCount - 1 - tail).nodeSize;
+    endA -= size;
+    endB -= size;
+    tail++;
+  }
+  const span = (fragment: Fragment) => {
+    const nodes: PMNode[] = [];
+    for (let index = head; index < fragment.childCount - tail; index++) nodes.push(fragment.child(index));
+    return Fragment.fromArray(nodes);
+  };
+  const spanA = span(a);
+  const spanB = span(b);
+  const from = spanA.findDiffStart(spanB, start);
   if (from == null) return null;
-  const end = before.content.findDiffEnd(after.content);
-  return { from, to: Math.max(from, end ? end.b : after.content.size) };
+  const end = spanA.findDiffEnd(spanB, endA, endB) ?? { a: endA, b: endB };
+  return { from, endA: end.a, endB: end.b, first: { index: head, start }, countA: spanA.childCount, countB: spanB.childCount };
+}
+
+// What differs between two documents, in positions of the new one.
+export function changedRange(change: DocChange): DocRange {
+  return { from: change.from, to: Math.max(change.from, change.endB) };
 }
 
 // Whether every difference between two documents lies within the text of one text block (typing, deleting inside a
 // line): no block was added, removed or given another type, so the gaps between blocks are as they were.
-export function editWithinTextblock(before: PMNode, after: PMNode): boolean {
-  const from = before.content.findDiffStart(after.content);
-  const end = before.content.findDiffEnd(after.content);
-  if (from == null || !end) return false;
-  const inOneTextblock = (doc: PMNode, a: number, b: number) => {
-    const $a = doc.resolve(Math.min(a, b));
-    return $a.parent.isTextblock && $a.sameParent(doc.resolve(Math.max(a, b)));
+export function editWithinTextblock(before: PMNode, after: PMNode, change: DocChange): boolean {
+  const { from, first } = change;
+  const inOneTextblock = (doc: PMNode, end: number) => {
+    const [low, high] = [Math.min(from, end), Math.max(from, end)];
+    // Both inside the one block that changed: resolved within it rather than through every block before it.
+    if (change.countA === 1 && change.countB === 1 && low > first.start && high < first.start + doc.child(first.index).nodeSize) {
+      const block = doc.child(first.index);
+      const $low = block.resolve(low - first.start - 1);
+      return $low.parent.isTextblock && $low.sameParent(block.resolve(high - first.start - 1));
+    }
+    const $low = doc.resolve(low);
+    return $low.parent.isTextblock && $low.sameParent(doc.resolve(high));
   };
-  return inOneTextblock(before, from, end.a) && inOneTextblock(after, from, end.b);
+  return inOneTextblock(before, change.endA) && inOneTextblock(after, change.endB);
 }

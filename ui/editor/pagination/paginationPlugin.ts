@@ -2,7 +2,7 @@
 import { Plugin, PluginKey, type Transaction } from '@tiptap/pm/state';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { DecorationSet, type Decoration, type EditorView } from '@tiptap/pm/view';
-import { boxIndexAt, boxRangeAround, changedRange, editWithinTextblock, leafBoxes, type DocRange, type LeafBox } from './boxes';
+import { boxIndexAt, boxRangeAround, changedRange, docChange, editWithinTextblock, leafBoxes, type DocRange, type LeafBox } from './boxes';
 import { BreakSource, breakSpec, lineBreakWidget, marginBreak } from './breakDecorations';
 import { createDomMeasurer } from './domMeasurer';
 import type { Measurer } from './measurer';
@@ -79,13 +79,14 @@ function applyEdit(tr: Transaction, prev: PaginationState): PaginationState {
   let decorations = prev.decorations.map(tr.mapping, tr.doc);
   if (prev.full) return { ...prev, decorations };
   const mapped = prev.dirty && { from: tr.mapping.map(prev.dirty.from, -1), to: tr.mapping.map(prev.dirty.to, 1) };
-  const changed = changedRange(tr.before, tr.doc);
-  if (!changed) return { ...prev, decorations, dirty: mapped };
-  const dirty = boxRangeAround(tr.doc, mapped ? { from: Math.min(mapped.from, changed.from), to: Math.max(mapped.to, changed.to) } : changed);
+  const change = docChange(tr.before, tr.doc);
+  if (!change) return { ...prev, decorations, dirty: mapped };
+  const changed = changedRange(change);
+  const dirty = boxRangeAround(tr.doc, mapped ? { from: Math.min(mapped.from, changed.from), to: Math.max(mapped.to, changed.to) } : changed, change.first);
   // The boxes about to be measured must lie as they would with no page break in them. A margin is the exception
   // after an edit within one block's text: it moves its box down by exactly its height, which the layout takes off
   // again, and taking it away would move every page below it down and back up on each keystroke.
-  const keepMargins = editWithinTextblock(tr.before, tr.doc);
+  const keepMargins = editWithinTextblock(tr.before, tr.doc, change);
   const stale = decorations
     .find(dirty.from, dirty.to)
     .filter((decoration) => decoration.from >= dirty.from && decoration.from < dirty.to && !(keepMargins && breakSpec(decoration).line === 0));
