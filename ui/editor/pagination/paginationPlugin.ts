@@ -311,9 +311,9 @@ class PaginationView {
 
 // The range `after` holds beyond `before` when it only adds top-level blocks at its end; null otherwise.
 function appendedAfter(before: PMNode, after: PMNode): DocRange | null {
-  const end = before.content.size;
-  if (after.content.size <= end || after.content.findDiffStart(before.content) !== end) return null;
-  return { from: end, to: after.content.size };
+  const change = docChange(before, after);
+  if (!change || change.countA > 0 || change.first.index !== before.childCount) return null;
+  return { from: change.first.start, to: after.content.size };
 }
 
 const textTop = pageGeometry(0).textTop;
