@@ -3,7 +3,7 @@ import type { Node as PMNode } from '@tiptap/pm/model';
 import { EditorState, type Transaction } from '@tiptap/pm/state';
 import { describe, expect, test } from 'vitest';
 import { action, blockquote, character, dialogue, doc, hr, li, p, sceneHeading, ul } from '../testing/builder';
-import { boxRangeAround, changedRange, docChange, editWithinTextblock, isLeafBox, type DocRange } from './boxes';
+import { boxRangeAround, changedRange, docChange, editWithinTextblock, isLeafBox, leafBoxes, moveLeafBoxes, type DocRange } from './boxes';
 
 // The same questions answered the plain way, through positions resolved in the whole document.
 const reference = {
@@ -55,7 +55,7 @@ const startOf = (d: PMNode, index: number) => {
   return pos;
 };
 
-describe('what an edit changed, found from the blocks it touched', () => {
+describe('what an edit changed, and the boxes after it, found from the blocks it touched', () => {
   const state = EditorState.create({ doc: start });
   test.each<[string, (tr: Transaction) => Transaction, DocRange?]>([
     ['a letter typed inside a block', (tr) => tr.insertText('x', startOf(start, 1) + 5)],
@@ -78,6 +78,9 @@ describe('what an edit changed, found from the blocks it touched', () => {
     const after = edit(state.tr).doc;
     const change = docChange(start, after);
     const expected = range ?? reference.changed(start, after);
+    const boxes = leafBoxes(start);
+    moveLeafBoxes(boxes, start, after);
+    expect(boxes).toEqual(leafBoxes(after));
     expect(change && changedRange(change)).toEqual(expected);
     if (!change || !expected) return;
     expect(editWithinTextblock(start, after, change)).toBe(reference.within(start, after));

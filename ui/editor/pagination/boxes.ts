@@ -1,5 +1,6 @@
 // The blocks pagination measures: text blocks and leaf blocks, wherever they sit in lists and quotes.
 import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
+import { replaceRange } from './replaceRange';
 
 export interface LeafBox {
   pos: number;
@@ -13,12 +14,42 @@ export function isLeafBox(node: PMNode): boolean {
 
 export function leafBoxes(doc: PMNode): LeafBox[] {
   const boxes: LeafBox[] = [];
-  doc.descendants((node, pos) => {
-    if (!isLeafBox(node)) return true;
-    boxes.push({ pos, end: pos + node.nodeSize, node });
-    return false;
-  });
+  doc.descendants((node, pos) => collectBoxes(node, pos, boxes));
   return boxes;
+}
+
+function collectBoxes(node: PMNode, pos: number, into: LeafBox[]): boolean {
+  if (!isLeafBox(node)) return true;
+  into.push({ pos, end: pos + node.nodeSize, node });
+  return false;
+}
+
+// Turns `boxes`, those of `before`, into those of `doc` in place. Outside the top-level blocks that are not the very
+// same nodes in both they stay (moved by the change in size before them), so an edit in a long script costs a few
+// writes rather than a walk through every block and a copy of every box.
+export function moveLeafBoxes(boxes: LeafBox[], before: PMNode, doc: PMNode): void {
+  if (before === doc) return;
+  const { head, start, tail, endA, endB } = sameEnds(before.content, doc.content);
+  const firstAt = (pos: number) => {
+    if (boxes.length === 0) return 0;
+    const index = boxIndexAt(boxes, pos);
+    return boxes[index]!.pos >= pos ? index : index + 1;
+  };
+  const from = firstAt(start);
+  const to = firstAt(endA);
+  const shift = endB - endA;
+  if (shift !== 0) {
+    for (let index = to; index < boxes.length; index++) {
+      boxes[index]!.pos += shift;
+      boxes[index]!.end += shift;
+    }
+  }
+  const changed: LeafBox[] = [];
+  for (let index = head, pos = start; index < doc.childCount - tail; pos += doc.child(index++).nodeSize) {
+    const child = doc.child(index);
+    if (collectBoxes(child, pos, changed)) child.descendants((node, at) => collectBoxes(node, pos + 1 + at, changed));
+  }
+  replaceRange(boxes, from, to, changed);
 }
 
 // Index of the box holding `pos`, or of the last box starting before it.
@@ -90,6 +121,25 @@ export function boxRangeAround(doc: PMNode, range: DocRange, known?: TopChild): 
   return { from: boxStartAround(doc, range.from, known), to: nextBoxEnd(doc, range.to, known) };
 }
 
+// The top-level blocks two documents share as the very same nodes: `head` of them at the start (ending at `start`)
+// and `tail` at the end (starting at `endA` in the old one and `endB` in the new).
+function sameEnds(a: Fragment, b: Fragment): { head: number; start: number; tail: number; endA: number; endB: number } {
+  const shorter = Math.min(a.childCount, b.childCount);
+  let head = 0;
+  let start = 0;
+  while (head < shorter && a.child(head) === b.child(head)) start += a.child(head++).nodeSize;
+  let tail = 0;
+  let endA = a.size;
+  let endB = b.size;
+  while (tail < shorter - head && a.child(a.childCount - 1 - tail) === b.child(b.childCount - 1 - tail)) {
+    const size = a.child(a.childCount - 1 - tail).nodeSize;
+    endA -= size;
+    endB -= size;
+    tail++;
+  }
+  return { head, start, tail, endA, endB };
+}
+
 // Where two documents differ: from `from` to `endA` in the old one and to `endB` in the new one (the ends may lie
 // before `from` where the change repeats what is next to it). `first` is the first top-level block that is not the
 // very same node in both, at the same place in each.
@@ -108,19 +158,7 @@ export interface DocChange {
 export function docChange(before: PMNode, after: PMNode): DocChange | null {
   const a = before.content;
   const b = after.content;
-  const shorter = Math.min(a.childCount, b.childCount);
-  let head = 0;
-  let start = 0;
-  while (head < shorter && a.child(head) === b.child(head)) start += a.child(head++).nodeSize;
-  let tail = 0;
-  let endA = a.size;
-  let endB = b.size;
-  while (tail < shorter - head && a.child(a.childCount - 1 - tail) === b.child(b.childCount - 1 - tail)) {
-    const size = a.child(a.childCount - 1 - tail).nodeSize;
-    endA -= size;
-    endB -= size;
-    tail++;
-  }
+  const { head, start, tail, endA, endB } = sameEnds(a, b);
   const span = (fragment: Fragment) => {
     const nodes: PMNode[] = [];
     for (let index = head; index < fragment.childCount - tail; index++) nodes.push(fragment.child(index));

@@ -27,10 +27,12 @@ export interface PageBreak {
 }
 
 export interface FlowResult {
-  // points[i - from] is the point before box i; the last one is the point after the last box.
+  // points[i - from] is the point before box i; the last one is the point after the last box. A flow that rejoined
+  // an earlier one stops there: its points end before box `rejoined`, and `pageCount` counts only the pages it reached.
   points: FlowPoint[];
   breaks: PageBreak[];
   pageCount: number;
+  rejoined?: number;
 }
 
 const tolerance = 0.01;
@@ -43,18 +45,24 @@ export function startPoint(geometry: PageGeometry): FlowPoint {
   return { y: geometry.textTop, page: 0 };
 }
 
+// `rejoins` says whether the flow, standing before box `index` at `point`, is where an earlier flow of the same
+// boxes stood: from there on it would repeat that flow exactly, so it stops (an edit that moves no line past a page's
+// end costs the boxes up to the next unchanged one, not every box to the end of the script).
 export function flowBoxes(
   boxes: readonly BoxMetrics[],
   geometry: PageGeometry,
   from = 0,
   start: FlowPoint = startPoint(geometry),
+  rejoins?: (index: number, point: FlowPoint) => boolean,
 ): FlowResult {
   const { stride, textTop, textBottom } = geometry;
   const points: FlowPoint[] = [];
   const breaks: PageBreak[] = [];
   let { y, page } = start;
   for (let index = from; index < boxes.length; index++) {
-    points.push({ y, page });
+    const point = { y, page };
+    if (index > from && rejoins?.(index, point)) return { points, breaks, pageCount: page + 1, rejoined: index };
+    points.push(point);
     const box = boxes[index]!;
     const boxTop = y + box.gapBefore;
     let lineTop = boxTop + box.padTop;

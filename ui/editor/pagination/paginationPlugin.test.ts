@@ -4,13 +4,13 @@ import { EditorState, Plugin, TextSelection, type Transaction } from '@tiptap/pm
 import { Decoration, DecorationSet, EditorView } from '@tiptap/pm/view';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { scriptSchema } from '../extensions';
-import { action, blockquote, doc } from '../testing/builder';
+import { action, blockquote, doc, sceneHeading } from '../testing/builder';
 import type { LeafBox } from './boxes';
 import type { Measurer } from './measurer';
 import { paginationKey, paginationPlugin, relayoutPages } from './paginationPlugin';
 
-// A stand-in for the laid-out editor: one 20 px line per 10 characters, no space between blocks, a 20 px footer.
-// A page then holds 46 lines (106 to 1043).
+// A stand-in for the laid-out editor: one 20 px line per 10 characters, no space between blocks but above a scene
+// heading, a 20 px footer. A page then holds 46 lines (106 to 1043), with 17 px to spare.
 const lineHeight = 20;
 const charsPerLine = 10;
 
@@ -31,7 +31,9 @@ const measurer: Measurer = {
       expect(dom.querySelector('.page-break')).toBeNull();
       measured.push(from + offset);
       const count = Math.max(1, Math.ceil(box.node.textContent.length / charsPerLine));
-      return { gapBefore: parseFloat(dom.style.marginTop) || 0, padTop: 0, padBottom: 0, lines: Array.from({ length: count }, () => lineHeight) };
+      // A scene heading has 10 px of space above it; a margin break drawn on a box replaces that space.
+      const gap = box.node.type.name === 'sceneHeading' ? 10 : 0;
+      return { gapBefore: parseFloat(dom.style.marginTop) || gap, padTop: 0, padBottom: 0, lines: Array.from({ length: count }, () => lineHeight) };
     });
   },
   lineStart(_view, box: LeafBox, _metrics, line) {
@@ -239,6 +241,9 @@ describe('after an edit', () => {
     ['typing a line more there keeps it too', (state) => state.tr.insertText('y'.repeat(10), blockStart(46) + 3), { added: -1, removed: -1 }],
     ['shortening the block before lets the next page start inside it', (state) => state.tr.delete(blockStart(45), blockStart(45) + 20), { added: 1, removed: 1 }],
     ['splitting it takes the margin away while it is measured', (state) => state.tr.split(blockStart(46) + 10), { added: 1, removed: 0 }],
+    // Page 2 keeps its lines, so only its last break moves; page 3 starts where it did and the rest stays as drawn.
+    ['space above a block, taken from its page\'s spare room, moves that page\'s break only', (state) => state.tr.setNodeMarkup(blockStart(20) - 1, scriptSchema.nodes.sceneHeading), { added: 1, removed: 1 }],
+    ['the same with the block split in two, every later block one further on', (state) => state.tr.replaceWith(blockStart(20) - 1, blockStart(21) - 1, [action('a'.repeat(20)), sceneHeading('h')]), { added: 1, removed: 1 }],
   ])('%s, as a full layout would draw it', (_name, change, expected) => {
     open(doc(...actions(60)));
     drawn = { added: -1, removed: -1 };
@@ -248,6 +253,38 @@ describe('after an edit', () => {
     relayoutPages(view);
     flush();
     expect({ spacers: spacers().map((spacer) => spacer.style.height), margins: movedBlocks().map((block) => (block as HTMLElement).style.marginTop) }).toEqual(pages);
+  });
+
+  // Each edit starts from what the one before left: the flow points kept for later boxes and the breaks drawn.
+  test('a run of edits, some rejoining the pages drawn before, is drawn after each as a full layout would draw it', () => {
+    const pages = () => ({
+      count: pageCount(),
+      breaks: [...view.dom.children].flatMap((block, index) => [
+        ...((block as HTMLElement).style.marginTop ? [`${index} margin ${(block as HTMLElement).style.marginTop}`] : []),
+        ...[...block.querySelectorAll<HTMLElement>('.page-break')].map((spacer) => `${index} spacer ${spacer.style.height}`),
+      ]),
+    });
+    const heading = scriptSchema.nodes.sceneHeading;
+    const steps: ((state: EditorState) => Transaction)[] = [
+      (state) => state.tr.setNodeMarkup(blockStart(20) - 1, heading),
+      (state) => state.tr.split(blockStart(40) + 10),
+      (state) => state.tr.insertText('!', blockStart(50) + 3, blockStart(50) + 4),
+      (state) => state.tr.insertText('y'.repeat(10), blockStart(5)),
+      (state) => state.tr.join(blockStart(31) - 1),
+      (state) => state.tr.setNodeMarkup(blockStart(33) - 1, heading),
+      (state) => state.tr.delete(blockStart(8), blockStart(8) + 10),
+      (state) => state.tr.insertText('!', blockStart(55) + 3, blockStart(55) + 4),
+    ];
+    open(doc(...actions(60)));
+    const seen = steps.map((step) => {
+      edit(step);
+      return { doc: view.state.doc, drawn: pages() };
+    });
+    for (const { doc: after, drawn: incremental } of seen) {
+      view.destroy();
+      open(after);
+      expect(pages()).toEqual(incremental);
+    }
   });
 
   test('a relayout (new font size) drops every break and measures the whole script again', () => {

@@ -2,12 +2,13 @@
 import { Plugin, PluginKey, type Transaction } from '@tiptap/pm/state';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { DecorationSet, type Decoration, type EditorView } from '@tiptap/pm/view';
-import { boxIndexAt, boxRangeAround, changedRange, docChange, editWithinTextblock, leafBoxes, type DocRange, type LeafBox } from './boxes';
+import { boxIndexAt, boxRangeAround, changedRange, docChange, editWithinTextblock, leafBoxes, moveLeafBoxes, type DocRange, type LeafBox } from './boxes';
 import { BreakSource, breakSpec, lineBreakWidget, marginBreak } from './breakDecorations';
 import { createDomMeasurer } from './domMeasurer';
 import type { Measurer } from './measurer';
 import { flowBoxes, roundPx, type BoxMetrics, type FlowPoint, type PageBreak } from './pageBreaks';
 import { PageSheets } from './pageSheets';
+import { replaceRange } from './replaceRange';
 import { pageGeometry, surfaceHeight } from './pageSettings';
 
 export interface PaginationState {
@@ -110,9 +111,12 @@ function apply(tr: Transaction, stored: PaginationState): PaginationState {
 
 class PaginationView {
   // Per box, in document order, as of the last layout: its metrics, the flow point before it, known line starts.
-  private metrics: BoxMetrics[] = [];
-  private points: FlowPoint[] = [];
-  private starts: (Map<number, number> | undefined)[] = [];
+  private readonly metrics: BoxMetrics[] = [];
+  private readonly points: FlowPoint[] = [];
+  private readonly starts: (Map<number, number> | undefined)[] = [];
+  // The boxes of the document last laid out, the start for the next one's.
+  private boxesDoc: PMNode | null = null;
+  private boxes: LeafBox[] = [];
   private footer = -1;
   private laidOut = false;
   private width = 0;
@@ -191,14 +195,14 @@ class PaginationView {
     // Breaks drawn before this view existed, or for another line height, would distort what is measured.
     if (!state.full && (!this.laidOut || footer !== this.footer)) return relayoutPages(view);
 
-    const boxes = leafBoxes(view.state.doc);
+    const boxes = this.boxesOf(view.state.doc);
     let head = 0;
     let tail = 0;
     if (state.full) {
       measurer.reset?.();
-      this.metrics = [];
-      this.points = [];
-      this.starts = [];
+      this.metrics.length = 0;
+      this.points.length = 0;
+      this.starts.length = 0;
     } else {
       const dirty = state.dirty!;
       while (head < boxes.length && boxes[head]!.end <= dirty.from) head++;
@@ -207,22 +211,28 @@ class PaginationView {
     }
     const kept = this.metrics.length - tail;
     const measured = this.withoutMargins(state.decorations, boxes, head, measurer.measureBoxes(view, boxes, head, boxes.length - tail));
-    const metrics = [...this.metrics.slice(0, head), ...measured, ...this.metrics.slice(kept)];
-    const starts = [...this.starts.slice(0, head), ...measured.map(() => undefined), ...this.starts.slice(kept)];
-    const flow = flowBoxes(metrics, pageGeometry(footer), head, state.full ? undefined : this.points[head]);
-    const patch = this.patch(state.decorations, boxes, metrics, starts, flow.breaks, head);
+    // Box i from the first unchanged one on was box i - moved before the edit, with the same metrics: where the new
+    // flow stands before it exactly as the old one did, the rest of the pages are as drawn.
+    const moved = boxes.length - this.metrics.length;
+    // Changed in place: a layout that is not drawn at once is a whole one, which starts these afresh.
+    const { metrics, starts, points } = this;
+    replaceRange(metrics, head, kept, measured);
+    replaceRange(starts, head, kept, measured.map(() => undefined));
+    const rejoins = state.full ? undefined : (index: number, point: FlowPoint) => index >= boxes.length - tail && samePoint(point, points[index - moved]);
+    const flow = flowBoxes(metrics, pageGeometry(footer), head, state.full ? undefined : points[head], rejoins);
+    const regionEnd = flow.rejoined === undefined ? undefined : boxes[flow.rejoined]!.pos;
+    const pageCount = flow.rejoined === undefined ? flow.pageCount : state.pageCount;
+    const patch = this.patch(state.decorations, boxes, metrics, starts, flow.breaks, head, regionEnd);
 
     const draw = (dirty?: DocRange) => {
-      this.metrics = metrics;
-      this.points = [...this.points.slice(0, head), ...flow.points];
-      this.starts = starts;
+      replaceRange(points, head, flow.rejoined === undefined ? points.length : flow.rejoined - moved, flow.points);
       this.footer = footer;
       this.laidOut = true;
       // Set first: blocks still to measure take it away again as the transaction asks for their layout.
-      this.sheets.layer.dataset.laidOut = String(flow.pageCount);
+      this.sheets.layer.dataset.laidOut = String(pageCount);
       // Most keystrokes move no break: then nothing is redrawn and no transaction is made.
-      if (!dirty && patch.remove.length === 0 && patch.add.length === 0 && flow.pageCount === state.pageCount) settled.add(state);
-      else view.dispatch(layoutTransaction(view, { layout: { ...patch, pageCount: flow.pageCount, dirty } }));
+      if (!dirty && patch.remove.length === 0 && patch.add.length === 0 && pageCount === state.pageCount) settled.add(state);
+      else view.dispatch(layoutTransaction(view, { layout: { ...patch, pageCount, dirty } }));
     };
     if (this.laidOut || !this.drawFirstLater) return draw();
     // The first layout reads in a task after the text's frame and draws in a task after the next frame: the text's
@@ -241,6 +251,13 @@ class PaginationView {
     });
   }
 
+  private boxesOf(doc: PMNode): LeafBox[] {
+    if (this.boxesDoc) moveLeafBoxes(this.boxes, this.boxesDoc, doc);
+    else this.boxes = leafBoxes(doc);
+    this.boxesDoc = doc;
+    return this.boxes;
+  }
+
   // A margin break still drawn on a measured box (kept through an edit in a block's text) made its gap that much larger.
   private withoutMargins(decorations: DecorationSet, boxes: readonly LeafBox[], head: number, measured: BoxMetrics[]): BoxMetrics[] {
     if (measured.length === 0) return measured;
@@ -254,7 +271,8 @@ class PaginationView {
     return measured;
   }
 
-  // Breaks from box `head` on that are already drawn as wanted stay untouched; only the others are replaced.
+  // Breaks from box `head` on (up to `regionEnd`, where the flow rejoined the drawn one) that are already drawn as
+  // wanted stay untouched; only the others are replaced.
   private patch(
     decorations: DecorationSet,
     boxes: readonly LeafBox[],
@@ -262,10 +280,14 @@ class PaginationView {
     starts: (Map<number, number> | undefined)[],
     breaks: readonly PageBreak[],
     head: number,
+    regionEnd?: number,
   ): { remove: Decoration[]; add: Decoration[] } {
     const size = this.view.state.doc.content.size;
     const regionStart = head < boxes.length ? boxes[head]!.pos : size;
-    const drawn = decorations.find(regionStart, size).filter((decoration) => decoration.from >= regionStart);
+    const end = regionEnd ?? size;
+    const drawn = decorations
+      .find(regionStart, end)
+      .filter((decoration) => decoration.from >= regionStart && (regionEnd === undefined || decoration.from < regionEnd));
     const byBox = new Map<number, Decoration[]>();
     for (const decoration of drawn) {
       const index = boxIndexAt(boxes, decoration.from);
@@ -317,6 +339,8 @@ function appendedAfter(before: PMNode, after: PMNode): DocRange | null {
 }
 
 const textTop = pageGeometry(0).textTop;
+
+const samePoint = (a: FlowPoint, b: FlowPoint | undefined) => b !== undefined && a.y === b.y && a.page === b.page;
 
 export function paginationPlugin(options: PaginationOptions = {}): Plugin<PaginationState> {
   return new Plugin<PaginationState>({
