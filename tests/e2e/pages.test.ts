@@ -183,6 +183,46 @@ test('a 240-page script loaded in slices is paged as when measured at once, and 
   expect(sliced.outside).toEqual([]);
 }, 120_000);
 
+// The pages are drawn again after an edit; what the writer is reading must not move unless the edit moved it. In the
+// 240-page script the test before loaded.
+test('the block at the top of the view stays in place as the pages are drawn again, after an edit above it or an Enter below', async () => {
+  const topBlock = () =>
+    app.execute<{ text: string; top: number }>(() => {
+      const scroller = document.querySelector('.script-view')!.parentElement!;
+      const top = scroller.getBoundingClientRect().top;
+      const block = [...document.querySelectorAll('.script-editor .ProseMirror > *')].find((element) => element.getBoundingClientRect().top >= top)!;
+      return { text: block.textContent!, top: Math.round(block.getBoundingClientRect().top) };
+    });
+  const pagesDrawn = () => app.waitFor('the pages', () => app.execute(() => document.querySelector('.page-sheets[data-laid-out]') !== null || undefined));
+  await app.execute(() => {
+    const blocks = document.querySelectorAll('.script-editor .ProseMirror > *');
+    blocks[Math.floor(blocks.length / 2)]!.scrollIntoView({ block: 'start' });
+  });
+  await app.settle();
+  const before = await topBlock();
+  // Two more lines at the very start: every page break after them moves.
+  await app.execute(() => {
+    const view = (document.querySelector('.script-editor .ProseMirror') as any).editor.view;
+    view.dispatch(view.state.tr.insertText('An action long enough to run over one more line of the page. '.repeat(2), 1));
+  });
+  await pagesDrawn();
+  await app.settle();
+  expect(await topBlock()).toEqual(before);
+  // An Enter in a block further down the view moves the breaks after it only.
+  await app.execute(() => {
+    const editor = (document.querySelector('.script-editor .ProseMirror') as any).editor;
+    const scroller = document.querySelector('.script-view')!.parentElement!;
+    const middle = scroller.getBoundingClientRect().top + scroller.clientHeight / 2;
+    const { pos } = editor.view.posAtCoords({ left: editor.view.dom.getBoundingClientRect().left + 200, top: middle })!;
+    editor.commands.setTextSelection(pos);
+    editor.view.focus();
+  });
+  await app.sendKeys(await app.find('.script-editor .ProseMirror'), '\uE007');
+  await pagesDrawn();
+  await app.settle();
+  expect(await topBlock()).toEqual(before);
+}, 120_000);
+
 describe('the script view\'s zoom', () => {
   const scaleDrawn = () =>
     app.execute<{ scale: number; stored: unknown }>(() => ({
