@@ -6,7 +6,9 @@
 import type { Editor } from '@tiptap/core';
 import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
 import type { Transaction } from '@tiptap/pm/state';
+import { changeBelowViewTop, dispatchWithoutKeepingScroll } from '../pagination/belowViewTop';
 import { layoutOnlyMeta } from '../pagination/paginationPlugin';
+import { viewIndex } from '../pagination/viewIndex';
 
 // A script of up to 5,000 blocks and 250,000 characters (a 120-page screenplay is 3,000 and about 170,000) goes in at
 // once: each slice costs a pass of every plugin, a view update and a layout of its pages of its own, and that script
@@ -92,7 +94,11 @@ export function appendSlices(
     const fragment = Fragment.fromJSON(editor.schema, slices[next++]!);
     const tr = editor.state.tr.insert(at, fragment);
     tr.setMeta(sliceMeta, at + fragment.size).setMeta('addToHistory', false).setMeta(layoutOnlyMeta, true);
-    editor.view.dispatch(tr);
+    // Appended below what is in view (the usual case) nothing in view can move: no need for ProseMirror to keep it.
+    const before = at > 0 ? doc.resolve(at).nodeBefore : null;
+    const above = before ? viewIndex(editor.view).nodeDOM(at - before.nodeSize) : null;
+    if (above && changeBelowViewTop(editor.view, above)) dispatchWithoutKeepingScroll(editor.view, tr);
+    else editor.view.dispatch(tr);
     if (next < slices.length) {
       cancelStep = schedule(step);
       return;
