@@ -10,7 +10,9 @@ namespace {
 // The page's top margin in text rows: the page number's row is -4, so it prints on the third line.
 constexpr int top_rows = 6;
 
-size_t column_of(double x) { return static_cast<size_t>(std::lround(x / standard::column_width)); }
+// A line reaching left of the page's edge (the right-hand copy of a scene number longer than the line) starts
+// at its left edge: the column count is unsigned.
+size_t column_of(double x) { return x <= 0 ? 0 : static_cast<size_t>(std::lround(x / standard::column_width)); }
 
 }  // namespace
 

@@ -35,6 +35,17 @@ TEST(StandardText, TwoPagesAsTheyPrint) {
     EXPECT_EQ(text, test_data("standard_two_pages.txt"));
 }
 
+// A written scene number longer than the line: the copy on the right would start left of the page's edge, and
+// follows the heading after a space instead.
+TEST(StandardText, SceneNumberLongerThanTheLineFollowsTheHeading) {
+    script_document d;
+    script_block heading{"sceneHeading", "int. a - day"};
+    heading.scene_number = "1" + std::string(240, 'C') + "2A";
+    d.blocks.push_back(heading);
+    const std::string text = standard_plain_text(lay_out_standard(d, {.scene_numbers = true}));
+    EXPECT_NE(text.find(heading.scene_number + " INT. A - DAY " + heading.scene_number + "\n"), std::string::npos);
+}
+
 TEST(StandardText, EmptyScriptIsEmptyText) {
     EXPECT_EQ(standard_plain_text(lay_out_standard({}, {})), "");
 }
