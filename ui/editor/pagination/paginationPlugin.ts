@@ -9,7 +9,7 @@ import type { Measurer } from './measurer';
 import { flowBoxes, roundPx, type BoxMetrics, type FlowPoint, type PageBreak } from './pageBreaks';
 import { changeBelowViewTop, dispatchWithoutKeepingScroll } from './belowViewTop';
 import { PageSheets } from './pageSheets';
-import { replaceRange } from './replaceRange';
+import { replaceRange } from '../replaceRange';
 import { viewIndex } from './viewIndex';
 import { pageGeometry, surfaceHeight } from './pageSettings';
 
@@ -237,7 +237,7 @@ class PaginationView {
       else {
         const tr = layoutTransaction(view, { layout: { ...patch, pageCount, dirty } });
         const above = head === 0 ? null : viewIndex(view).nodeDOM(boxes[head - 1]!.pos);
-        if (!state.full && changeBelowViewTop(view, above)) dispatchWithoutKeepingScroll(view, tr);
+        if (changeBelowViewTop(view, above)) dispatchWithoutKeepingScroll(view, tr);
         else view.dispatch(tr);
       }
     };
