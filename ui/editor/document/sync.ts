@@ -2,14 +2,14 @@
 import { getHTMLFromFragment } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import type { EditorView } from '@tiptap/pm/view';
-import { sameJson } from './sameJson';
 import { toStoredJson } from './storedJson';
 
 // Compared as text, as stored JSON and, for stored markup, as markup too.
 // `converted` is the document's stored form where the caller has it already.
 export function storedMatchesDocument(stored: unknown, doc: PMNode, converted = toStoredJson(doc)): boolean {
-  if (typeof stored === 'string') return stored === JSON.stringify(converted) || stored === getHTMLFromFragment(doc.content, doc.type.schema);
-  return sameJson(stored ?? null, converted);
+  const json = JSON.stringify(converted);
+  if (typeof stored === 'string') return stored === json || stored === getHTMLFromFragment(doc.content, doc.type.schema);
+  return JSON.stringify(stored ?? null) === json;
 }
 
 // Replaces the whole content; kept out of undo, so undo never brings back what the store replaced.
