@@ -1,6 +1,5 @@
 // The stored JSON form of the script: what `scriptContent` holds and the exporters read.
 import type { Node as PMNode } from '@tiptap/pm/model';
-import { replaceRange } from '../replaceRange';
 import { isOptionalAttributeUnset } from '../screenplayElements/elementAttributes';
 
 export interface StoredMark {
@@ -93,19 +92,17 @@ function sharedEnds(before: PMNode, after: PMNode): { head: number; tail: number
 // shares and converts only the others, instead of looking up every block of a long script. The list is kept here
 // and each report gets a copy: freezing an array of 50,000 entries takes the engine about 50 ms, copying it well under
 // one, so a report's list of blocks is the reader's own (the blocks in it are frozen and shared).
-let lastReported: { doc: PMNode; content: StoredNode[]; json: ScriptDocument } | null = null;
+let lastReported: { doc: PMNode; content: readonly StoredNode[]; json: ScriptDocument } | null = null;
 
 export function toScriptDocument(doc: PMNode): ScriptDocument {
   const last = lastReported;
   if (last?.doc === doc) return last.json;
-  let content: StoredNode[];
+  let content: readonly StoredNode[];
   if (last && last.doc.sameMarkup(doc)) {
     const { head, tail } = sharedEnds(last.doc, doc);
     const changed: StoredNode[] = [];
     for (let index = head; index < doc.childCount - tail; index++) changed.push(toStoredJson(doc.child(index)));
-    // The kept list is changed where the blocks changed: the report's copy is then the only copy of the whole list.
-    content = last.content;
-    replaceRange(content, head, content.length - tail, changed);
+    content = last.content.slice(0, head).concat(changed, last.content.slice(last.content.length - tail));
   } else {
     content = doc.children.map((child) => toStoredJson(child));
   }
