@@ -6,7 +6,7 @@
 import type { Editor } from '@tiptap/core';
 import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
 import type { Transaction } from '@tiptap/pm/state';
-import { changeBelowViewTop, dispatchWithoutKeepingScroll } from '../pagination/belowViewTop';
+import { dispatchChangeAfter } from '../pagination/belowViewTop';
 import { layoutOnlyMeta } from '../pagination/paginationPlugin';
 import { viewIndex } from '../pagination/viewIndex';
 
@@ -97,7 +97,7 @@ export function appendSlices(
     // Appended below what is in view (the usual case) nothing in view can move: no need for ProseMirror to keep it.
     const before = at > 0 ? doc.resolve(at).nodeBefore : null;
     const above = before ? viewIndex(editor.view).nodeDOM(at - before.nodeSize) : null;
-    if (above && changeBelowViewTop(editor.view, above)) dispatchWithoutKeepingScroll(editor.view, tr);
+    if (above) dispatchChangeAfter(editor.view, above, tr);
     else editor.view.dispatch(tr);
     if (next < slices.length) {
       cancelStep = schedule(step);

@@ -15,15 +15,17 @@ function scrollParent(element: Element): Element | null {
 }
 
 // Whether a change that starts right after `above` (null: at the top of the document) lies below the top of the view.
-export function changeBelowViewTop(view: EditorView, above: Node | null): boolean {
+function changeBelowViewTop(view: EditorView, above: Node | null): boolean {
   const edge = above instanceof Element ? above.getBoundingClientRect().bottom : above ? Number.NEGATIVE_INFINITY : view.dom.getBoundingClientRect().top;
   const scroller = scrollParent(view.dom);
   return edge >= Math.max(0, scroller ? scroller.getBoundingClientRect().top : 0);
 }
 
-export function dispatchWithoutKeepingScroll(view: EditorView, tr: Transaction): void {
+// Dispatches `tr`, whose changes start right after `above`, without ProseMirror's scroll keeping when they lie wholly
+// below the top of the view.
+export function dispatchChangeAfter(view: EditorView, above: Node | null, tr: Transaction): void {
   const style = view.dom.style as { overflowAnchor?: string };
-  if (style.overflowAnchor != null) return view.dispatch(tr);
+  if (style.overflowAnchor != null || !changeBelowViewTop(view, above)) return view.dispatch(tr);
   style.overflowAnchor = 'auto';
   try {
     view.dispatch(tr);

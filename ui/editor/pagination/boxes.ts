@@ -1,6 +1,6 @@
 // The blocks pagination measures: text blocks and leaf blocks, wherever they sit in lists and quotes.
 import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
-import { replaceRange } from '../replaceRange';
+import { replaceRange } from './replaceRange';
 
 export interface LeafBox {
   pos: number;

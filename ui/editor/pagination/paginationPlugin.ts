@@ -7,9 +7,9 @@ import { BreakSource, breakSpec, lineBreakWidget, marginBreak } from './breakDec
 import { createDomMeasurer } from './domMeasurer';
 import type { Measurer } from './measurer';
 import { flowBoxes, roundPx, type BoxMetrics, type FlowPoint, type PageBreak } from './pageBreaks';
-import { changeBelowViewTop, dispatchWithoutKeepingScroll } from './belowViewTop';
+import { dispatchChangeAfter } from './belowViewTop';
 import { PageSheets } from './pageSheets';
-import { replaceRange } from '../replaceRange';
+import { replaceRange } from './replaceRange';
 import { viewIndex } from './viewIndex';
 import { pageGeometry, surfaceHeight } from './pageSettings';
 
@@ -234,12 +234,7 @@ class PaginationView {
       this.sheets.layer.dataset.laidOut = String(pageCount);
       // Most keystrokes move no break: then nothing is redrawn and no transaction is made.
       if (!dirty && patch.remove.length === 0 && patch.add.length === 0 && pageCount === state.pageCount) settled.add(state);
-      else {
-        const tr = layoutTransaction(view, { layout: { ...patch, pageCount, dirty } });
-        const above = head === 0 ? null : viewIndex(view).nodeDOM(boxes[head - 1]!.pos);
-        if (changeBelowViewTop(view, above)) dispatchWithoutKeepingScroll(view, tr);
-        else view.dispatch(tr);
-      }
+      else dispatchChangeAfter(view, head === 0 ? null : viewIndex(view).nodeDOM(boxes[head - 1]!.pos), layoutTransaction(view, { layout: { ...patch, pageCount, dirty } }));
     };
     if (this.laidOut || !this.drawFirstLater) return draw();
     // The first layout reads in a task after the text's frame and draws in a task after the next frame: the text's

@@ -1,4 +1,4 @@
-// Replaces `array[from, to)` by `items` in place. The editor keeps lists with an entry per block of a script that may
+// Replaces `array[from, to)` by `items` in place. The pages keep lists with an entry per box of a script that may
 // hold tens of thousands: an edit replaces a few of them, and the engine copies such an array slowly (about a
 // millisecond for twelve thousand entries), so the few are written where they lie.
 export function replaceRange<T>(array: T[], from: number, to: number, items: readonly T[]): void {
