@@ -1,7 +1,8 @@
 // Large is allowed, frozen is not: a 50,000-block script and a script holding one 5 MB run of text open in the real
 // app, the Script view shows their text within a generous bound, and the page still answers a key. The run is split
-// into blocks the editor can hold, with one notice, and not a character of it is lost. (A functional check on a
-// shared machine; the figures are bench/large-script.bench.ts's.)
+// into blocks the editor can hold, with one notice, and not a character of it is lost. A script that comes into the
+// editor in slices is no edit: the project stays unchanged. (A functional check on a shared machine; the figures are
+// bench/large-script.bench.ts's.)
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -50,6 +51,7 @@ beforeAll(async () => {
     writeFileSync(path, JSON.stringify({ version: 2, metadata: { title: name }, scriptContent }));
     return path;
   };
+  project('Long', manyBlocks(7_000));
   project('Blocks', manyBlocks(50_000));
   project('Run', { type: 'doc', content: [block('sceneHeading', 'INT. ARCHIVE - NIGHT'), block('action', run), { type: 'paragraph' }] });
   app = await launchApp();
@@ -105,6 +107,16 @@ async function answersKey(): Promise<void> {
     }));
   expect(first.endsWith('Q')).toBe(true);
 }
+
+test('a script long enough to come in slices is shown whole and leaves the project unchanged', { timeout: 3 * bound }, async () => {
+  await openAndShow('Long');
+  await within('every slice in', () => app.execute(() => {
+    const editor = document.querySelector('.script-editor');
+    return !!editor && !editor.hasAttribute('data-loading') && editor.querySelector('.ProseMirror')!.childElementCount >= 7_000;
+  }));
+  await app.settle();
+  expect(await app.execute(() => (window as any).__reelquillTest.store.getState().isDirty)).toBe(false);
+});
 
 test('a 50,000-block script shows its text within the bound and answers a key', { timeout: 3 * bound }, async () => {
   expect(await openAndShow('Blocks')).toBeLessThan(bound);

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { projectStore } from '../state/appStore';
 import { changeFormatEvent } from '../shell/FormatSelect';
 import { placeContextMenu } from './contextMenu/menuPlacement';
+import { sliceLimits } from './document/slicedLoad';
 import { toStoredJson, type ScriptDocument } from './document/storedJson';
 import { documentText } from './document/elementText';
 import { ScriptEditor } from './ScriptEditor';
@@ -65,6 +66,31 @@ describe('loading and reporting', () => {
     expect(onUpdate).not.toHaveBeenCalled();
     act(() => void editor.commands.insertContent('x'));
     expect(onUpdate).toHaveBeenCalledOnce();
+  });
+
+  test('a script loaded in slices reports nothing once they are all in, and an edit made meanwhile once they are', async () => {
+    const limits = structuredClone(sliceLimits);
+    Object.assign(sliceLimits, { whole: { blocks: 4, chars: 1_000 }, slice: { blocks: 2, chars: 1_000 } });
+    try {
+      const script = { type: 'doc', content: Array.from({ length: 9 }, (_, i) => action(`Line ${i}.`)) };
+      const loadedWhole = async (edit?: (editor: Editor) => void) => {
+        const view = await mount(script);
+        const dom = view.container.querySelector('.script-editor')!;
+        expect(dom.hasAttribute('data-loading')).toBe(true);
+        if (edit) act(() => edit(view.editor));
+        await waitFor(() => expect(dom.hasAttribute('data-loading')).toBe(false));
+        const blocks = view.editor.state.doc.childCount;
+        view.unmount();
+        return blocks;
+      };
+      expect(await loadedWhole()).toBe(9);
+      expect(onUpdate).not.toHaveBeenCalled();
+      await loadedWhole((editor) => void editor.commands.insertContentAt(1, 'Now '));
+      expect(onUpdate).toHaveBeenCalledOnce();
+      expect(documentText(lastDocument())).toMatch(/^Now Line 0\.\n\nLine 1\.[^]*Line 8\./);
+    } finally {
+      Object.assign(sliceLimits, limits);
+    }
   });
 
   test('a script that cannot be loaded warns, shows an empty document, and is not replaced until an edit', async () => {

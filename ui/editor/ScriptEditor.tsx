@@ -14,7 +14,7 @@ import { tryLoadScript } from './document/loadDocument';
 import { toScriptDocument, toStoredJson, type ScriptDocument } from './document/storedJson';
 import { appendSlices, sliceEnds } from './document/slicedLoad';
 import { splitNotice, type BlockSplit } from './document/splitLongBlocks';
-import { replaceDocument, storedMatchesDocument } from './document/sync';
+import { replaceDocument, sameContent, storedMatchesDocument } from './document/sync';
 import { editorFontSize, spellcheckOn } from './editorSettings';
 import { scriptExtensions, scriptSchema } from './extensions';
 import { formatAt } from './formatAt';
@@ -119,7 +119,8 @@ function ScriptEditorBody({ initialContent, onUpdate, onFormatChange, standard }
     const stop = appendSlices(editor, loaded.slices, () => {
       loadingRef.current = false;
       setLoading(false);
-      if (!editor.isDestroyed) report(editor);
+      // The store holds the script as loaded already: only edits made while the slices came in are news to it.
+      if (!editor.isDestroyed && !sameContent(editor.state.doc, loaded.doc)) report(editor);
     });
     stopLoading.current = () => {
       stop();

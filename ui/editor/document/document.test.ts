@@ -1,12 +1,13 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { getHTMLFromFragment } from '@tiptap/core';
+import { getHTMLFromFragment, getSchema } from '@tiptap/core';
 import { Fragment, Node as PMNode, Slice } from '@tiptap/pm/model';
-import { scriptSchema } from '../extensions';
+import { scriptExtensions, scriptSchema } from '../extensions';
 import { action, bold, br, character, dialogue, doc, italic, link, mention, p, strike, ul, li, underline } from '../testing/builder';
 import { elementText } from './elementText';
 import { loadScript } from './loadDocument';
 import { storedJsonText, toScriptDocument, toStoredJson, type StoredMark, type StoredNode } from './storedJson';
+import { sameContent } from './sync';
 
 const load = (content: unknown) => toStoredJson(loadScript(scriptSchema, content));
 const text = (value: string, marks?: StoredMark[]): StoredNode => (marks ? { type: 'text', text: value, marks } : { type: 'text', text: value });
@@ -201,5 +202,28 @@ describe('elementText', () => {
     ['a list has no text of its own', toStoredJson(ul(li(p('item')))), ''],
   ])('%s', (_name, block, expected) => {
     expect(elementText(block)).toBe(expected);
+  });
+});
+
+describe('the same content in another schema', () => {
+  // The editor builds its own schema from the same extensions: its nodes are never `eq` to these.
+  const editorSchema = getSchema(scriptExtensions());
+  const script = (blocks: unknown[]) => ({ type: 'doc', content: blocks });
+  const block = (type: string, value: string, attrs?: Record<string, unknown>, marks?: StoredMark[]) =>
+    ({ type, ...(attrs ? { attrs } : {}), content: [text(value, marks)] });
+  const base = [block('action', 'He waits.'), block('character', 'ANNA'), block('dialogue', 'Late again.')];
+
+  test.each([
+    ['the same blocks', base, true],
+    ['one letter else', [base[0], base[1], block('dialogue', 'Late again!')], false],
+    ['another element type', [block('dialogue', 'He waits.'), base[1], base[2]], false],
+    ['an attribute set', [block('action', 'He waits.', { centered: true }), base[1], base[2]], false],
+    ['a mark added', [base[0], base[1], block('dialogue', 'Late again.', undefined, [{ type: 'bold' }])], false],
+    ['a block more', [...base, { type: 'paragraph' }], false],
+  ])('%s', (_, blocks, same) => {
+    const stored = loadScript(scriptSchema, script(base));
+    const other = loadScript(editorSchema, script(blocks));
+    expect(stored.eq(other)).toBe(false);
+    expect(sameContent(stored, other)).toBe(same);
   });
 });
