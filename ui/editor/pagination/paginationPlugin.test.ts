@@ -48,15 +48,11 @@ function flush(): void {
   run?.();
 }
 
-// Tasks of a first layout that reads after the text's frame and draws after the next, run one at a time.
-let firstPending: (() => void)[] = [];
-
-function open(start: PMNode, others: Plugin[] = [], readThenDraw = false): void {
+function open(start: PMNode, others: Plugin[] = []): void {
   const schedule = (run: () => void) => ((pending = run), () => (pending = null));
-  const firstSchedule = (run: () => void) => (firstPending.push(run), () => (firstPending = firstPending.filter((task) => task !== run)));
   const state = EditorState.create({
     doc: start,
-    plugins: [...others, paginationPlugin({ measurer, schedule, ...(readThenDraw ? { firstSchedule } : {}) })],
+    plugins: [...others, paginationPlugin({ measurer, schedule })],
   });
   view = new EditorView(document.createElement('div'), {
     state,
@@ -93,7 +89,6 @@ beforeEach(() => {
   measured = [];
   lookups = 0;
   pending = null;
-  firstPending = [];
 });
 afterEach(() => view.destroy());
 
@@ -109,35 +104,15 @@ describe('pagination of a loaded script', () => {
     expect(movedBlocks()).toEqual([view.nodeDOM(blockStart(46) - 1)]);
   });
 
-  // A long script arrives in slices; the first layout reads in one task and draws in a later one.
-  const nextFirstTask = () => firstPending.shift()!();
-  const append = (count: number, from: number) => (state: EditorState) =>
-    state.tr.insert(state.doc.content.size, actions(from + count).slice(from)).setMeta('layoutOnly', true);
-
-  test('blocks appended between the first read and its drawing are measured alone, with the breaks of one whole layout', () => {
-    open(doc(...actions(20)), [], true);
-    nextFirstTask();
+  // A long script arrives in slices, each appended after the first layout.
+  test('blocks appended after the first layout are measured alone, with the breaks of one whole layout', () => {
+    open(doc(...actions(20)));
     expect(measured).toHaveLength(20);
-    edit(append(40, 20));
-    expect(measured).toEqual([]);
-    nextFirstTask();
-    flush();
+    edit((state) => state.tr.insert(state.doc.content.size, actions(60).slice(20)).setMeta('layoutOnly', true));
     expect(measured).toEqual(Array.from({ length: 40 }, (_, index) => 20 + index));
     expect(pageCount()).toBe(4);
     expect(spacers().map((spacer) => spacer.style.height)).toEqual(['289px', '289px']);
     expect(movedBlocks()).toEqual([view.nodeDOM(blockStart(46) - 1)]);
-  });
-
-  test('an edit inside what the first layout read has it read again whole', () => {
-    open(doc(...actions(60)), [], true);
-    nextFirstTask();
-    edit((state) => state.tr.insertText('x', blockStart(3)));
-    nextFirstTask();
-    expect(measured).toEqual([]);
-    nextFirstTask();
-    nextFirstTask();
-    expect(measured).toEqual(Array.from({ length: 60 }, (_, index) => index));
-    expect(pageCount()).toBe(4);
   });
 });
 

@@ -20,16 +20,12 @@ export interface PaginationState {
   // Every box is to be read again: the first layout, or a new font size.
   full: boolean;
   pageCount: number;
-  // Counts the full relayouts asked for: what was read before one is no longer worth drawing.
-  epoch: number;
 }
 
 interface LayoutResult {
   remove: Decoration[];
   add: Decoration[];
   pageCount: number;
-  // Boxes added after the layout read the document, still to be measured.
-  dirty?: DocRange;
 }
 
 type PaginationMeta = { relayout: true } | { layout: LayoutResult };
@@ -40,8 +36,6 @@ export type Scheduler = (run: () => void) => () => void;
 export interface PaginationOptions {
   measurer?: Measurer;
   schedule?: Scheduler;
-  // When the first layout reads (then it draws at the next `schedule`); `schedule` alone reads and draws it at once.
-  firstSchedule?: Scheduler;
 }
 
 export const paginationKey = new PluginKey<PaginationState>('pagination');
@@ -56,16 +50,6 @@ export const frameScheduler: Scheduler = (run) => {
   }
   const id = setTimeout(run, 0);
   return () => clearTimeout(id);
-};
-
-// Runs `run` in a task after the next frame has been drawn.
-export const afterFrameScheduler: Scheduler = (run) => {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const cancelFrame = frameScheduler(() => (timer = setTimeout(run, 0)));
-  return () => {
-    cancelFrame();
-    clearTimeout(timer);
-  };
 };
 
 function layoutTransaction(view: EditorView, meta: PaginationMeta): Transaction {
@@ -103,10 +87,10 @@ const settled = new WeakSet<PaginationState>();
 function apply(tr: Transaction, stored: PaginationState): PaginationState {
   const prev = settled.has(stored) ? { ...stored, dirty: null, full: false } : stored;
   const meta = tr.getMeta(paginationKey) as PaginationMeta | undefined;
-  if (meta && 'relayout' in meta) return { decorations: DecorationSet.empty, dirty: null, full: true, pageCount: prev.pageCount, epoch: prev.epoch + 1 };
+  if (meta && 'relayout' in meta) return { decorations: DecorationSet.empty, dirty: null, full: true, pageCount: prev.pageCount };
   if (meta && 'layout' in meta) {
-    const { remove, add, pageCount, dirty = null } = meta.layout;
-    return { decorations: prev.decorations.remove(remove).add(tr.doc, add), dirty, full: false, pageCount, epoch: prev.epoch };
+    const { remove, add, pageCount } = meta.layout;
+    return { decorations: prev.decorations.remove(remove).add(tr.doc, add), dirty: null, full: false, pageCount };
   }
   return tr.docChanged ? applyEdit(tr, prev) : prev;
 }
@@ -123,7 +107,6 @@ class PaginationView {
   private laidOut = false;
   private width = 0;
   private cancel: (() => void) | null = null;
-  private readonly drawFirstLater: boolean;
   private readonly sheets = new PageSheets();
   private readonly resize: ResizeObserver | null = null;
 
@@ -131,9 +114,7 @@ class PaginationView {
     private readonly view: EditorView,
     private readonly measurer: Measurer,
     private readonly schedule: Scheduler,
-    private readonly firstSchedule: Scheduler,
   ) {
-    this.drawFirstLater = firstSchedule !== schedule;
     view.dom.parentNode?.insertBefore(this.sheets.layer, view.dom);
     this.sheets.setCount(paginationKey.getState(view.state)!.pageCount);
     if (typeof ResizeObserver === 'function') {
@@ -176,10 +157,9 @@ class PaginationView {
   private request(): void {
     delete this.sheets.layer.dataset.laidOut;
     if (this.cancel) return;
-    // The first layout waits for the text's first frame: the script shows at once and its pages follow in the next
-    // frame. Later ones run before the frame, so an edit never shows on the old pages.
-    const schedule = this.laidOut ? this.schedule : this.firstSchedule;
-    this.cancel = schedule(() => {
+    // Before the next frame, the first layout too: the script's first frame shows it on its pages (the reads take
+    // the text's first layout, which that frame would take anyway), and an edit never shows on the old pages.
+    this.cancel = this.schedule(() => {
       this.cancel = null;
       this.layout();
     });
@@ -216,7 +196,7 @@ class PaginationView {
     // Box i from the first unchanged one on was box i - moved before the edit, with the same metrics: where the new
     // flow stands before it exactly as the old one did, the rest of the pages are as drawn.
     const moved = boxes.length - this.metrics.length;
-    // Changed in place: a layout that is not drawn at once is a whole one, which starts these afresh.
+    // Changed in place, not copied: at 50,000 blocks a copy of each costs about a millisecond.
     const { metrics, starts, points } = this;
     replaceRange(metrics, head, kept, measured);
     replaceRange(starts, head, kept, measured.map(() => undefined));
@@ -226,31 +206,13 @@ class PaginationView {
     const pageCount = flow.rejoined === undefined ? flow.pageCount : state.pageCount;
     const patch = this.patch(state.decorations, boxes, metrics, starts, flow.breaks, head, regionEnd);
 
-    const draw = (dirty?: DocRange) => {
-      replaceRange(points, head, flow.rejoined === undefined ? points.length : flow.rejoined - moved, flow.points);
-      this.footer = footer;
-      this.laidOut = true;
-      // Set first: blocks still to measure take it away again as the transaction asks for their layout.
-      this.sheets.layer.dataset.laidOut = String(pageCount);
-      // Most keystrokes move no break: then nothing is redrawn and no transaction is made.
-      if (!dirty && patch.remove.length === 0 && patch.add.length === 0 && pageCount === state.pageCount) settled.add(state);
-      else dispatchChangeAfter(view, head === 0 ? null : viewIndex(view).nodeDOM(boxes[head - 1]!.pos), layoutTransaction(view, { layout: { ...patch, pageCount, dirty } }));
-    };
-    if (this.laidOut || !this.drawFirstLater) return draw();
-    // The first layout reads in a task after the text's frame and draws in a task after the next frame: the text's
-    // layout is fresh for the reads, and no frame waits for both the reading and the pages' own layout. An edit in
-    // between makes what was read stale, except blocks appended after it (a long script's next slice): what was read
-    // is drawn and only the new blocks are measured, rather than the growing script read whole once per slice.
-    const read = view.state;
-    this.cancel = this.firstSchedule(() => {
-      this.cancel = null;
-      if (view.isDestroyed) return;
-      const now = paginationKey.getState(view.state)!;
-      if (view.state.doc === read.doc && now === state) return draw();
-      const appended = appendedAfter(read.doc, view.state.doc);
-      if (appended && now.epoch === state.epoch) draw(appended);
-      else this.request();
-    });
+    replaceRange(points, head, flow.rejoined === undefined ? points.length : flow.rejoined - moved, flow.points);
+    this.footer = footer;
+    this.laidOut = true;
+    this.sheets.layer.dataset.laidOut = String(pageCount);
+    // Most keystrokes move no break: then nothing is redrawn and no transaction is made.
+    if (patch.remove.length === 0 && patch.add.length === 0 && pageCount === state.pageCount) settled.add(state);
+    else dispatchChangeAfter(view, head === 0 ? null : viewIndex(view).nodeDOM(boxes[head - 1]!.pos), layoutTransaction(view, { layout: { ...patch, pageCount } }));
   }
 
   private boxesOf(doc: PMNode): LeafBox[] {
@@ -333,13 +295,6 @@ class PaginationView {
   }
 }
 
-// The range `after` holds beyond `before` when it only adds top-level blocks at its end; null otherwise.
-function appendedAfter(before: PMNode, after: PMNode): DocRange | null {
-  const change = docChange(before, after);
-  if (!change || change.countA > 0 || change.first.index !== before.childCount) return null;
-  return { from: change.first.start, to: after.content.size };
-}
-
 const textTop = pageGeometry(0).textTop;
 
 const samePoint = (a: FlowPoint, b: FlowPoint | undefined) => b !== undefined && a.y === b.y && a.page === b.page;
@@ -348,7 +303,7 @@ export function paginationPlugin(options: PaginationOptions = {}): Plugin<Pagina
   return new Plugin<PaginationState>({
     key: paginationKey,
     state: {
-      init: () => ({ decorations: DecorationSet.empty, dirty: null, full: true, pageCount: 1, epoch: 0 }),
+      init: () => ({ decorations: DecorationSet.empty, dirty: null, full: true, pageCount: 1 }),
       apply,
     },
     props: {
@@ -361,12 +316,6 @@ export function paginationPlugin(options: PaginationOptions = {}): Plugin<Pagina
         style: `padding-top: ${textTop}px; min-height: ${surfaceHeight(paginationKey.getState(state)!.pageCount)}px`,
       }),
     },
-    view: (view) =>
-      new PaginationView(
-        view,
-        options.measurer ?? createDomMeasurer(),
-        options.schedule ?? frameScheduler,
-        options.firstSchedule ?? options.schedule ?? afterFrameScheduler,
-      ),
+    view: (view) => new PaginationView(view, options.measurer ?? createDomMeasurer(), options.schedule ?? frameScheduler),
   });
 }
