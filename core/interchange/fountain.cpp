@@ -837,35 +837,6 @@ size_t read_title_page(std::string_view text, title_page& page) {
 // escaped (a backslash doubled, "\*", "\_"), notes and boneyard go out as they stand, and emphasis
 // becomes markers placed where the reader will take them as such.
 
-// Notes and boneyard in plain text, found as the reader will find them once written.
-std::vector<uint8_t> text_regions(std::string_view text) {
-    std::vector<uint8_t> mask(text.size(), none);
-    forward_finder note_end(text, "]]"), boneyard_end(text, "*/");
-    for (size_t i = 0; i + 1 < text.size();) {
-        if (text[i] == '[' && text[i + 1] == '[') {
-            const size_t close = note_end.find(i + 2);
-            if (close == npos) {
-                mask[i] = lone_bracket;
-                ++i;
-                continue;
-            }
-            std::fill(mask.begin() + static_cast<std::ptrdiff_t>(i), mask.begin() + static_cast<std::ptrdiff_t>(close + 2), note);
-            i = close + 2;
-        } else if (text[i] == '/' && text[i + 1] == '*') {
-            const size_t close = boneyard_end.find(i + 2);
-            if (close == npos) {
-                ++i;  // its "*" is escaped anyway
-                continue;
-            }
-            std::fill(mask.begin() + static_cast<std::ptrdiff_t>(i), mask.begin() + static_cast<std::ptrdiff_t>(close + 2), boneyard);
-            i = close + 2;
-        } else {
-            ++i;
-        }
-    }
-    return mask;
-}
-
 // The styles as sorted runs that do not overlap (the editor may hand them in any order).
 std::vector<text_style> canonical_styles(const std::vector<text_style>& styles) {
     std::vector<std::pair<size_t, int>> events;
@@ -878,6 +849,128 @@ std::vector<text_style> canonical_styles(const std::vector<text_style>& styles) 
         }
     }
     return styles_from_events(std::move(events));
+}
+
+// Where the marks change: entry k counts the code points in (0, k] whose marks differ from the one
+// before, so that a stretch [a, b] carries one set of marks when entries a and b are equal.
+std::vector<size_t> mark_changes(std::string_view text, const std::vector<text_style>& runs) {
+    std::vector<size_t> changes;
+    changes.reserve(text.size() + 1);
+    size_t run = 0, count = 0;
+    unsigned previous = 0;
+    for (size_t cp = 0, i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && is_continuation_byte(text[i])) continue;
+        while (run < runs.size() && runs[run].end <= cp) ++run;
+        const unsigned marks = run < runs.size() && runs[run].begin <= cp ? runs[run].marks : 0u;
+        if (cp > 0 && marks != previous) ++count;
+        changes.push_back(count);
+        previous = marks;
+        ++cp;
+    }
+    return changes;
+}
+
+// How the writer takes a "[[ ]]" that spans an empty line (written as two spaces inside a note). The
+// text does not say how the reader met that line: two spaces keep a note going, but a truly blank line
+// inside a boneyard that opened within the "[[ ]]" stops it, and that reading is kept only by writing
+// the "[[" as text. Where both readings are possible, `across` keeps every note, `guess` stops a note
+// when a boneyard runs on past its close into another line, and `listed` takes the choice for each
+// such note in turn from `stop` (beyond it, the guess or, with `keep_beyond`, the note kept).
+struct note_choices {
+    enum class mode { across, guess, listed } how = mode::across;
+    std::vector<bool> stop;
+    bool keep_beyond = false;
+    size_t asked = 0;  // such notes met so far
+
+    bool next(bool guessed) {
+        const size_t n = asked++;
+        if (how == mode::listed) return n < stop.size() ? stop[n] : !keep_beyond && guessed;
+        return how == mode::guess && guessed;
+    }
+};
+
+struct regions {
+    std::vector<uint8_t> mask;
+    std::vector<bool> opens;  // where each note or boneyard starts, to tell two that touch apart
+};
+
+// Notes and boneyard in plain text, found as the reader will find them once written. A note or
+// boneyard with a mark starting or ending inside it cannot be written as one (nothing inside is read
+// as a marker): its opener is escaped, and the scan goes on inside it, where the reader will look for
+// the next opener.
+regions text_regions(std::string_view text, const std::vector<text_style>& runs, note_choices& choices) {
+    std::vector<uint8_t> mask(text.size(), none);
+    std::vector<bool> opens(text.size(), false);
+    const auto changes = mark_changes(text, runs);
+    std::vector<size_t> cp_of;  // the code point each byte belongs to
+    cp_of.reserve(text.size());
+    for (size_t i = 0, cp = 0; i < text.size(); ++i) {
+        if (i > 0 && !is_continuation_byte(text[i])) ++cp;
+        cp_of.push_back(cp);
+    }
+    auto uniform = [&](size_t b, size_t e) { return changes[cp_of[b]] == changes[cp_of[e - 1]]; };
+    forward_finder note_end(text, "]]"), boneyard_end(text, "*/"), empty_line(text, "\n\n");
+    // Scanning on from `from` as the reader would, up to a "[["'s `close`: whether a boneyard opening
+    // before the close holds an empty line before it (the reader may have stopped the note there), and
+    // whether a boneyard runs on past the close into another line (lines after the "]]" that only a
+    // boneyard keeps as they are). "[["s before the first "/*" share the answer.
+    struct evidence {
+        bool blank = false, crossed = false;
+    };
+    size_t asked_close = npos, first_opener = 0;
+    evidence answer;
+    auto boneyard_evidence = [&](size_t from, size_t close) {
+        if (close == asked_close && from <= first_opener) return answer;
+        asked_close = close;
+        first_opener = std::min(text.find("/*", from), close);
+        answer = {};
+        for (size_t open = first_opener; open < close && !answer.crossed;) {
+            const size_t end = text.find("*/", open + 2);
+            if (end == npos) break;
+            if (!uniform(open, end + 2)) {
+                open = std::min(text.find("/*", open + 1), close);
+                continue;
+            }
+            answer.blank |= text.find("\n\n", open + 2) < std::min(end, close);
+            answer.crossed = end + 2 > close && text.find('\n', close + 2) < end;
+            open = std::min(text.find("/*", end + 2), close);
+        }
+        return answer;
+    };
+    size_t chosen_close = npos;
+    bool chosen_stop = false;
+    for (size_t i = 0; i + 1 < text.size();) {
+        if (text[i] == '[' && text[i + 1] == '[') {
+            const size_t close = note_end.find(i + 2);
+            bool stopped = false;
+            if (close != npos && uniform(i, close + 2) && empty_line.find(i + 2) < close) {
+                const auto [blank, crossed] = boneyard_evidence(i + 2, close);
+                // The "[["s of a run like "[[[" share their close, and the reader stops all or none.
+                if (blank && close != chosen_close) chosen_stop = choices.next(crossed), chosen_close = close;
+                stopped = blank && chosen_stop;
+            }
+            if (close == npos || stopped || !uniform(i, close + 2)) {
+                mask[i] = lone_bracket;
+                ++i;
+                continue;
+            }
+            std::fill(mask.begin() + static_cast<std::ptrdiff_t>(i), mask.begin() + static_cast<std::ptrdiff_t>(close + 2), note);
+            opens[i] = true;
+            i = close + 2;
+        } else if (text[i] == '/' && text[i + 1] == '*') {
+            const size_t close = boneyard_end.find(i + 2);
+            if (close == npos || !uniform(i, close + 2)) {
+                ++i;  // its "*" is escaped anyway
+                continue;
+            }
+            std::fill(mask.begin() + static_cast<std::ptrdiff_t>(i), mask.begin() + static_cast<std::ptrdiff_t>(close + 2), boneyard);
+            opens[i] = true;
+            i = close + 2;
+        } else {
+            ++i;
+        }
+    }
+    return {std::move(mask), std::move(opens)};
 }
 
 struct unit {
@@ -967,36 +1060,11 @@ void append_escaped(std::string& out, std::string_view text, const std::vector<u
 
 // The text with its emphasis as Fountain lines: one string per line that starts outside a note or
 // boneyard (lines inside one stay inside their string, after a "\n").
-std::vector<std::string> encode_text(std::string_view text, const std::vector<text_style>& styles) {
-    auto mask = text_regions(text);
+std::vector<std::string> encode_text(std::string_view text, const std::vector<text_style>& styles,
+                                     note_choices* choices = nullptr) {
     const auto runs = canonical_styles(styles);
-    if (!runs.empty()) {
-        // A note or boneyard with a mark starting or ending inside it cannot be written as one
-        // (nothing inside is read as a marker): its openers are escaped and it is written as text.
-        size_t run = 0, cp = 0;
-        auto marks_at = [&](size_t index) {
-            while (run < runs.size() && runs[run].end <= index) ++run;
-            return run < runs.size() && runs[run].begin <= index ? runs[run].marks : 0u;
-        };
-        for (size_t i = 0; i < text.size();) {
-            if (mask[i] != note && mask[i] != boneyard) {
-                if (!is_continuation_byte(text[i])) ++cp;
-                ++i;
-                continue;
-            }
-            const size_t start = i;
-            const uint8_t kind = mask[i];
-            const unsigned first = marks_at(cp);
-            bool uniform = true;
-            for (; i < text.size() && mask[i] == kind; ++i) {
-                if (is_continuation_byte(text[i])) continue;
-                uniform &= marks_at(cp) == first;
-                ++cp;
-            }
-            if (!uniform)
-                for (size_t k = start; k < i; ++k) mask[k] = text[k] == '[' ? lone_bracket : none;
-        }
-    }
+    note_choices across;
+    const auto [mask, opens] = text_regions(text, runs, choices ? *choices : across);
     std::vector<std::string> lines;
     size_t run = 0, cp = 0;
     auto marks_at = [&](size_t index) {
@@ -1016,7 +1084,7 @@ std::vector<std::string> encode_text(std::string_view text, const std::vector<te
             styled |= marks != 0;
             if (mask[i] == note || mask[i] == boneyard) {
                 const uint8_t kind = mask[i];
-                while (i < le && mask[i] == kind) {
+                while (i < le && mask[i] == kind && (i == start || !opens[i])) {
                     if (!is_continuation_byte(text[i])) ++cp;
                     ++i;
                 }
@@ -1080,9 +1148,10 @@ bool whitespace_only(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
 
-bool same_shape(const std::vector<script_block>& got, const std::vector<script_block>& want) {
-    if (got.size() != want.size()) return false;
-    for (size_t k = 0; k < got.size(); ++k) {
+// Whether `got` reads as `want`, or only their first `count` blocks when it is given.
+bool same_shape(const std::vector<script_block>& got, const std::vector<script_block>& want, size_t count = npos) {
+    if (count == npos ? got.size() != want.size() : got.size() < count || want.size() < count) return false;
+    for (size_t k = 0; k < std::min(got.size(), count); ++k) {
         const auto& a = got[k];
         const auto& b = want[k];
         if (a.type != b.type || a.text != b.text || a.scene_number != b.scene_number || a.dual != b.dual ||
@@ -1102,14 +1171,70 @@ bool reads_as_title_page(const std::string& paragraph) {
     return read_title_page(text, ignored) != 0;
 }
 
-// The first candidate that reads back as `want` (and, at the top of a file without a title page,
-// is not taken for one); the last one otherwise.
-const std::string& pick(const std::vector<std::string>& candidates, const std::vector<script_block>& want, bool at_top) {
+// The first candidate that reads back as `want`, or as its first `count` blocks (and, at the top of a
+// file without a title page, is not taken for one), or null.
+const std::string* reading_back(const std::vector<std::string>& candidates, const std::vector<script_block>& want,
+                                bool at_top, size_t count = npos) {
     for (const auto& candidate : candidates) {
         if (at_top && reads_as_title_page(candidate)) continue;
-        if (same_shape(read_body(normalize(candidate), 0), want)) return candidate;
+        if (same_shape(read_body(normalize(candidate), 0), want, count)) return &candidate;
     }
-    return candidates.back();
+    return nullptr;
+}
+
+// How far `candidate` reads back as `want`: the length of what their blocks' types and texts share
+// from the start.
+size_t agreement(const std::string& candidate, const std::vector<script_block>& want) {
+    auto flat = [](const std::vector<script_block>& blocks) {
+        std::string out;
+        for (const auto& b : blocks) out += b.type + '\x1f' + b.text + '\x1e';
+        return out;
+    };
+    const std::string got = flat(read_body(normalize(candidate), 0)), wanted = flat(want);
+    return static_cast<size_t>(std::mismatch(got.begin(), got.end(), wanted.begin(), wanted.end()).first - got.begin());
+}
+
+// `forms(choices)` lists the ways to write a paragraph, plain first. The first form that reads back as
+// `want`, with every note kept, else with the guess, else deciding the notes one by one (each taking
+// the reading with which the paragraph, the notes after it guessed or kept, reads back further); the
+// last form with every note kept otherwise.
+template <class Forms>
+std::string pick(Forms forms, const std::vector<script_block>& want, bool at_top) {
+    note_choices choices;
+    auto across = forms(choices);
+    if (const auto* found = reading_back(across, want, at_top)) return *found;
+    if (choices.asked == 0) return std::move(across.back());
+    choices = {};
+    choices.how = note_choices::mode::guess;
+    const auto guessed = forms(choices);
+    if (const auto* found = reading_back(guessed, want, at_top)) return *found;
+    constexpr size_t most_decided = 64;
+    note_choices listed;
+    listed.how = note_choices::mode::listed;
+    // How far the paragraph reads back with the choices so far, the notes after them guessed or kept.
+    size_t met = 0;
+    auto reach = [&] {
+        size_t best = 0;
+        met = 0;
+        for (const bool keep : {false, true}) {
+            listed.asked = 0;
+            listed.keep_beyond = keep;
+            for (const auto& candidate : forms(listed)) best = std::max(best, agreement(candidate, want));
+            met = std::max(met, listed.asked);
+        }
+        return best;
+    };
+    for (size_t n = 0; n < most_decided; ++n) {
+        listed.stop.push_back(false);
+        const size_t kept = reach();
+        if (met <= n) break;
+        listed.stop[n] = true;
+        if (reach() <= kept) listed.stop[n] = false;
+    }
+    listed.asked = 0;
+    const auto decided = forms(listed);
+    if (const auto* found = reading_back(decided, want, at_top)) return *found;
+    return std::move(across.back());
 }
 
 // The "#…#" pattern a heading's text must not end with (it would be read as its scene number).
@@ -1198,32 +1323,46 @@ private:
             return;
         }
         if (block.text.empty()) return;
-        auto lines = encode_text(block.text, block.styles);
         if (block.type == "sceneHeading") {
             auto want = as_block("sceneHeading", block);
             want.scene_number = block.scene_number;
-            std::string line = join(lines);
-            escape_scene_number_look(line);
-            if (!block.scene_number.empty()) line += " #" + block.scene_number + "#";
-            std::string forced = "." + line;
-            if (line.starts_with(".")) forced = ".\\" + line;
-            paragraph(pick({line, forced}, {want}, at_top()));
+            paragraph(pick([&](note_choices& choices) {
+                std::string line = join(encode_text(block.text, block.styles, &choices));
+                escape_scene_number_look(line);
+                if (!block.scene_number.empty()) line += " #" + block.scene_number + "#";
+                std::string forced = "." + line;
+                if (line.starts_with(".")) forced = ".\\" + line;
+                return std::vector<std::string>{line, forced};
+            }, {want}, at_top()));
         } else if (block.type == "transition") {
-            std::string line = join(lines);
-            std::string forced = line;
-            escape_last(forced, '<');
-            paragraph(pick({line, "> " + forced}, {as_block("transition", block)}, at_top()));
+            paragraph(pick([&](note_choices& choices) {
+                std::string line = join(encode_text(block.text, block.styles, &choices));
+                std::string forced = line;
+                escape_last(forced, '<');
+                return std::vector<std::string>{line, "> " + forced};
+            }, {as_block("transition", block)}, at_top()));
         } else if (block.type == "heading") {
             auto want = as_block("heading", block);
             want.level = std::clamp(block.level, 1, 6);
-            paragraph(std::string(static_cast<size_t>(want.level), '#') + " " + join(lines));
+            paragraph(pick([&](note_choices& choices) {
+                return std::vector<std::string>{std::string(static_cast<size_t>(want.level), '#') + " " +
+                                                join(encode_text(block.text, block.styles, &choices))};
+            }, {want}, at_top()));
         } else if (block.type == "paragraph" && block.synopsis) {
             auto want = as_block("paragraph", block);
             want.synopsis = true;
-            paragraph("= " + join(lines));
+            paragraph(pick([&](note_choices& choices) {
+                return std::vector<std::string>{"= " + join(encode_text(block.text, block.styles, &choices))};
+            }, {want}, at_top()));
         } else if (block.type == "action" && (block.lyrics || block.centered)) {
-            for (auto& line : lines) line = block.lyrics ? "~" + line : "> " + line + " <";
-            paragraph(join(lines));
+            auto want = as_block("action", block);
+            want.lyrics = block.lyrics;
+            want.centered = !block.lyrics;
+            paragraph(pick([&](note_choices& choices) {
+                auto lines = encode_text(block.text, block.styles, &choices);
+                for (auto& line : lines) line = block.lyrics ? "~" + line : "> " + line + " <";
+                return std::vector<std::string>{join(lines)};
+            }, {want}, at_top()));
         } else {
             // Action, and every other kind of block, as action (a list item with its marker).
             script_block want;
@@ -1233,11 +1372,13 @@ private:
             size_t shift = 0;
             for (size_t i = 0; i < prefix.size();) decode(prefix, i), ++shift;
             for (auto s : block.styles) want.styles.push_back({s.begin + shift, s.end + shift, s.marks});
-            if (!prefix.empty()) lines = encode_text(want.text, want.styles);
-            for (size_t k = 1; k < lines.size(); ++k)
-                if (whitespace_only(lines[k])) lines[k] = "  ";
-            const std::string text = join(lines);
-            paragraph(pick({text, "!" + text}, {want}, at_top()));
+            paragraph(pick([&](note_choices& choices) {
+                auto lines = encode_text(want.text, want.styles, &choices);
+                for (size_t k = 1; k < lines.size(); ++k)
+                    if (whitespace_only(lines[k])) lines[k] = "  ";
+                const std::string text = join(lines);
+                return std::vector<std::string>{text, "!" + text};
+            }, {want}, at_top()));
         }
     }
 
@@ -1246,28 +1387,34 @@ private:
         auto cue_block = as_block("character", blocks[cue]);
         cue_block.dual = blocks[cue].dual;
         want.push_back(cue_block);
-        std::string name = join(encode_text(blocks[cue].text, blocks[cue].styles));
-        escape_last(name, '^');
-        if (blocks[cue].dual) name += " ^";
-        std::string speech;
         for (size_t k = cue + 1; k < end; ++k) {
             const auto& block = blocks[k];
             if (block.text.empty()) continue;
-            auto lines = encode_text(block.text, block.styles);
-            for (auto& line : lines) {
-                if (block.type == "dialogue" && block.lyrics) {
-                    line = "~" + line;
-                } else if (block.type == "dialogue") {
-                    if (whitespace_only(line)) line = "  ";
-                    else if (line[0] == '(' || line[0] == '~') line = "\\" + line;
-                }
-            }
-            speech += '\n' + join(lines);
             auto w = as_block(block.type.c_str(), block);
             w.lyrics = block.type == "dialogue" && block.lyrics;
             want.push_back(std::move(w));
         }
-        paragraph(pick({name + speech, "@" + name + speech}, want, at_top()));
+        paragraph(pick([&](note_choices& choices) {
+            std::string name = join(encode_text(blocks[cue].text, blocks[cue].styles, &choices));
+            escape_last(name, '^');
+            if (blocks[cue].dual) name += " ^";
+            std::string speech;
+            for (size_t k = cue + 1; k < end; ++k) {
+                const auto& block = blocks[k];
+                if (block.text.empty()) continue;
+                auto lines = encode_text(block.text, block.styles, &choices);
+                for (auto& line : lines) {
+                    if (block.type == "dialogue" && block.lyrics) {
+                        line = "~" + line;
+                    } else if (block.type == "dialogue") {
+                        if (whitespace_only(line)) line = "  ";
+                        else if (line[0] == '(' || line[0] == '~') line = "\\" + line;
+                    }
+                }
+                speech += '\n' + join(lines);
+            }
+            return std::vector<std::string>{name + speech, "@" + name + speech};
+        }, want, at_top()));
     }
 
     std::string m_out;

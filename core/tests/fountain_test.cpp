@@ -279,6 +279,15 @@ TEST(Fountain, RoundTripOfOddMarkup) {
         {"an empty lyric line between two speeches", "B\n]\n~\n>"},
         {"a line of spaces in boneyard the writer did not see as such", "/\\**/*\n \n*/"},
         {"marks crossing: italic ends inside bold", "***a* b**"},
+        {"boneyard opened inside a note that italics broke up", "BOB\n[[*a* /* b\n\nc]]\n (d) /* e */"},
+        {"a blank line in boneyard stopped the note around it", "BOB\n[[a /* b\n\nc]]\n (d) /* e */"},
+        {"two notes side by side, the second in italics", "[[]]*[[]]*"},
+        {"a blank line in boneyard stopped a note in a section heading", "#[[/*\n\n]]\n*/"},
+        {"a note the cue needs stopped, the parenthetical whole", "D[[/*\n\n]]\n*/\n([[/*\n  \n]][[\n*/\n]]"},
+        {"one block with a note of each reading", "D\n([[/*\n  \n]][[\n*/\n]][[/*\n\n]]\n*/"},
+        {"two openers of one note, stopped together", "O[[[/*\n\n]]\n*/\n[[/*\n  \n]]\n[[*/\n ]]"},
+        {"notes kept after a stopped one", "D[[/*\n\n]]\n*/\n([[/*\n  \n]][[\n/*\n  \n]][[\n*/\n]]"},
+        {"a long run of openers before a stopped note", "D[[/*\n  \n]][[\n*/\n]](" + std::string(70, '[') + "/*\n\n]]\n*/\n/"},
     };
     for (const auto& [fault, text] : cases) {
         auto first = read_fountain(text);
